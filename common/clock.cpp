@@ -1,0 +1,68 @@
+#include "clock.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+
+namespace morv::clock {
+
+namespace {
+bool (*g_check)() = nullptr;
+
+double readScale()
+{
+#ifdef MORV_TEST_SEAMS
+    if (const char *s = std::getenv("MORV_TIME_SCALE")) {
+        char *end = nullptr;
+        double v = std::strtod(s, &end);
+        if (end != s && v > 0.0 && v <= 1.0)
+            return v;
+    }
+#endif
+    return 1.0;
+}
+}  // namespace
+
+double scale()
+{
+    static const double s = readScale();
+    return s;
+}
+
+double now()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+void setInterruptCheck(bool (*check)()) { g_check = check; }
+
+bool interrupted() { return g_check && g_check(); }
+
+bool sleepMicros(long long micros)
+{
+    if (micros <= 0)
+        return !interrupted();
+    long long scaled = static_cast<long long>(static_cast<double>(micros) * scale());
+    if (scaled < 1)
+        scaled = 1;
+    timespec req{static_cast<time_t>(scaled / 1000000), static_cast<long>((scaled % 1000000) * 1000)};
+    timespec rem{};
+    while (nanosleep(&req, &rem) != 0) {
+        if (errno != EINTR)
+            break;
+        if (interrupted())
+            return false;
+        req = rem;
+    }
+    return !interrupted();
+}
+
+double timeout(double seconds, double floorSeconds)
+{
+    double t = seconds * scale();
+    return t < floorSeconds ? floorSeconds : t;
+}
+
+}  // namespace morv::clock

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# One entry point for building, testing and showing the MORV A4 printer package.
+#
+#   ./run.sh deps      install every Debian package that building, testing and the demo need
+#   ./run.sh build     build everything (build/)
+#   ./run.sh test      deps + build + every test, then again with AddressSanitizer and
+#                      UndefinedBehaviorSanitizer (build-asan/); the exit status is the tests'
+#   ./run.sh demo      print a sample job and show what the printer received
+#   ./run.sh package   build the Debian package (build/*.deb)
+set -euo pipefail
+cd "$(dirname "$(readlink -f "$0")")"
+
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+PACKAGES=(
+  # build
+  cmake g++ make pkg-config
+  qtbase5-dev qtbase5-dev-tools
+  libcups2-dev libcupsimage2-dev libusb-1.0-0-dev libjbig-dev
+  libgtest-dev libgmock-dev
+  # tests and demo
+  cups cups-client cups-bsd cups-filters cups-ipp-utils
+  jbigkit-bin umockdev libumockdev-dev
+  xvfb trayer imagemagick fonts-wqy-zenhei faketime
+  ghostscript poppler-utils
+  # packaging
+  dpkg-dev fakeroot file
+)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+deps() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    echo "deps: all ${#PACKAGES[@]} packages present"
+    return 0
+  fi
+  echo "deps: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  as_root apt-get update -q
+  as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+configure_and_build() {  # dir, extra cmake args...
+  local dir=$1; shift
+  cmake -S . -B "$dir" "$@" >/dev/null
+  cmake --build "$dir" -j"$JOBS"
+}
+
+build() {
+  configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+}
+
+run_tests() {  # dir
+  local dir=$1
+  (cd "$dir" && ctest --output-on-failure --timeout 600 -j"$((JOBS * 2))")
+}
+
+test_all() {
+  deps
+  build
+  local status=0
+  echo "== tests (normal build)"
+  run_tests build || status=1
+  echo "== tests (AddressSanitizer + UndefinedBehaviorSanitizer build)"
+  configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DMORV_SANITIZE=ON
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    run_tests build-asan || status=1
+  return $status
+}
+
+demo() {
+  deps
+  build
+  if [ -x scripts/demo.sh ]; then
+    exec scripts/demo.sh build
+  fi
+  exec build/printersim/bench/morv-job-demo build
+}
+
+package() {
+  deps
+  configure_and_build build-package -DCMAKE_BUILD_TYPE=Release -DMORV_TEST_SEAMS=OFF -DMORV_BUILD_TESTS=OFF
+  (cd build-package && cpack -G DEB)
+  ls -1 build-package/*.deb
+}
+
+case "${1:-}" in
+  deps) deps ;;
+  build) deps; build ;;
+  test) test_all ;;
+  demo) demo ;;
+  package) package ;;
+  *) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+esac
