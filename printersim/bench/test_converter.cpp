@@ -1,0 +1,88 @@
+#include "test_converter.h"
+
+#include "channel.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+
+namespace printersim {
+
+namespace {
+
+void writeFile(const std::string &path, const std::string &bytes)
+{
+    std::string tmp = path + ".part";
+    {
+        std::ofstream f(tmp, std::ios::binary);
+        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::rename(tmp.c_str(), path.c_str());
+}
+
+void pause(int ms)
+{
+    if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+}  // namespace
+
+std::string TestConverter::blackName(const std::string &dir, const std::string &job, int page)
+{
+    return dir + job + "-outredelsejbg" + std::to_string(page) + ".jbg";
+}
+
+std::string TestConverter::redName(const std::string &dir, const std::string &job, int page)
+{
+    return dir + job + "-outredjbg" + std::to_string(page) + ".jbg";
+}
+
+void TestConverter::start()
+{
+    thread_ = std::thread([this] { run(); });
+}
+
+void TestConverter::join()
+{
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void TestConverter::run()
+{
+    const char *tag = "[test-converter]";
+    pause(plan_.startDelayMs);
+    std::string marker = plan_.printFilesDir + "ppmtojbig";
+    writeFile(marker, "");
+    channel::Channel ch;
+    if (channel::initsender_jid(ch, tag, plan_.key) != 1) {
+        failed_ = true;
+        std::remove(marker.c_str());
+        return;
+    }
+    bool ok = true;
+    for (const std::string &c : plan_.copiesPosts)
+        ok = ok && channel::produce(ch, c.c_str(), channel::ITEM_COPIES, tag) == 0;
+    std::string count = plan_.pagesCount.empty() ? std::to_string(plan_.pages.size()) : plan_.pagesCount;
+    ok = ok && channel::produce(ch, count.c_str(), channel::ITEM_PAGESCOUNT, tag) == 0;
+    for (size_t i = 0; ok && i < plan_.pages.size(); ++i) {
+        pause(plan_.pageDelayMs);
+        int page = static_cast<int>(i) + 1;
+        std::string black = blackName(plan_.printFilesDir, plan_.jobId, page);
+        writeFile(black, plan_.pages[i].black);
+        writeFile(redName(plan_.printFilesDir, plan_.jobId, page), plan_.pages[i].red);
+        ok = channel::produce(ch, black.c_str(), channel::ITEM_FILENAME, tag) == 0;
+        if (ok)
+            ++posted_;
+    }
+    if (ok && plan_.convertEnd)
+        channel::produce(ch, channel::CONVERT_END, channel::ITEM_FILENAME, tag);
+    std::remove(marker.c_str());
+    // The filter owns the channel and removes it; only detach here.
+    if (ch.shm_send_receve)
+        channel::unlinkshm(ch.shm_send_receve);
+    failed_ = !ok;
+}
+
+}  // namespace printersim

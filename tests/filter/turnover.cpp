@@ -1,0 +1,90 @@
+#include "turnover.h"
+
+#include <sys/file.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <sstream>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string readLocked(int fd)
+{
+    std::string out;
+    char buf[4096];
+    lseek(fd, 0, SEEK_SET);
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        out.append(buf, static_cast<size_t>(n));
+    return out;
+}
+
+bool isJobLine(const std::string &line, const std::string &job)
+{
+    return line.compare(0, job.size() + 2, job + "->") == 0;
+}
+
+}  // namespace
+
+TurnOverUser::TurnOverUser(std::string flagFile, std::string jobId) : file_(std::move(flagFile)), job_(std::move(jobId))
+{
+    thread_ = std::thread([this] {
+        while (!stop_) {
+            std::string line = lineOf(file_, job_);
+            if (line.size() > 9 && (line.substr(line.size() - 9) == "CODE=4444" ||
+                                    line.substr(line.size() - 9) == "CODE=4477")) {
+                seen_ = line.substr(line.size() - 4);
+                confirmed_ = confirm(file_, job_);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+}
+
+TurnOverUser::~TurnOverUser()
+{
+    stop_ = true;
+    thread_.join();
+}
+
+std::string TurnOverUser::requestSeen() const { return confirmed_ ? seen_ : std::string(); }
+
+std::string TurnOverUser::lineOf(const std::string &flagFile, const std::string &jobId)
+{
+    int fd = open(flagFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "";
+    flock(fd, LOCK_SH);
+    std::string content = readLocked(fd);
+    close(fd);
+    std::istringstream in(content);
+    std::string line;
+    while (std::getline(in, line))
+        if (isJobLine(line, jobId))
+            return line;
+    return "";
+}
+
+bool TurnOverUser::confirm(const std::string &flagFile, const std::string &jobId)
+{
+    int fd = open(flagFile.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    flock(fd, LOCK_EX);
+    std::istringstream in(readLocked(fd));
+    std::string out, line;
+    while (std::getline(in, line)) {
+        if (isJobLine(line, jobId)) {
+            size_t last = line.rfind("->");
+            line = line.substr(0, last + 2) + "CODE=7777";
+        }
+        out += line + "\n";
+    }
+    bool ok = ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0 &&
+              write(fd, out.data(), out.size()) == static_cast<ssize_t>(out.size());
+    close(fd);
+    return ok;
+}
