@@ -1,0 +1,118 @@
+# Installation of the printer driver and its Debian package.
+#
+# Installed (paths for the default CUPS_SERVERBIN, CUPS_DATADIR, MORV_PREFIX):
+#   /usr/lib/cups/filter/   jbigtozql-749d, jbigtozql-847d, morvrastertojbig
+#   /usr/share/cups/model/morv/   QZP749.ppd, QZP847.ppd (lpadmin -m morv/QZP749.ppd)
+#   /usr/share/cups/mime/   morv.types, morv.convs
+#   /opt/morv/a4doubleprinter/bin/qzpdouble_cancel_job
+# and made at installation (the postinst script below, or the same script run
+# by `cmake --install`), because their owners and modes matter and their
+# contents belong to the machine:
+#   /opt/morv/a4doubleprinter/bin/                       root  0755
+#     PrinterState_qzpdouble      lp:lp 0644  written by the filter only
+#     qzpdouble_print_log         lp:lp 0640  the filter appends; holds users'
+#                                             document titles, so not world-readable
+#     duplexFlagInfo_qzpdouble    lp:lp 0666  the filter writes it, the status
+#                                             monitor of every desktop user reads it
+#                                             and writes its turn-over confirmation
+#   /opt/morv/a4doubleprinter/tmp/                       root  0755
+#     printfiles/                 lp:lp 0750  the converter writes the page files,
+#                                             the filter and the cancel program
+#                                             remove them; nobody else looks in
+# The filters run as CUPS's user lp.  Existing state files are kept (their
+# owners and modes are set again).
+
+install(TARGETS jbigtozql-749d jbigtozql-847d
+        DESTINATION ${CUPS_SERVERBIN}/filter
+        PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(MORV_POSTINST ${CMAKE_CURRENT_BINARY_DIR}/packaging/postinst)
+file(CONFIGURE OUTPUT ${MORV_POSTINST} @ONLY CONTENT [=[#!/bin/sh
+# Shared files of the MORV A4 two-colour printer driver: created empty when
+# missing, owners and modes set in every case.  MORV_INSTALL_ROOT puts the
+# tree below another root (a staged `cmake --install` with DESTDIR).
+set -e
+
+BASE="${MORV_INSTALL_ROOT:-}@MORV_PREFIX@"
+CUPS_USER=lp
+CUPS_GROUP=lp
+
+owner() {  # user:group mode path
+    if [ "$(id -u)" -eq 0 ]; then
+        chown "$1" "$3"
+    fi
+    chmod "$2" "$3"
+}
+
+shared_file() {  # name user:group mode
+    [ -e "$BASE/bin/$1" ] || : > "$BASE/bin/$1"
+    owner "$2" "$3" "$BASE/bin/$1"
+}
+
+case "${1:-configure}" in
+configure)
+    mkdir -p "$BASE/bin" "$BASE/tmp/printfiles"
+    owner root:root 0755 "$BASE"
+    owner root:root 0755 "$BASE/bin"
+    owner root:root 0755 "$BASE/tmp"
+    owner "$CUPS_USER:$CUPS_GROUP" 0750 "$BASE/tmp/printfiles"
+    shared_file PrinterState_qzpdouble "$CUPS_USER:$CUPS_GROUP" 0644
+    shared_file qzpdouble_print_log "$CUPS_USER:$CUPS_GROUP" 0640
+    shared_file duplexFlagInfo_qzpdouble "$CUPS_USER:$CUPS_GROUP" 0666
+    # The scheduler reads filters and mime rules when it starts.
+    if [ -z "${MORV_INSTALL_ROOT:-}" ] && [ -d /run/systemd/system ] \
+        && systemctl is-active --quiet cups.service 2>/dev/null; then
+        systemctl try-restart cups.service || true
+    fi
+    ;;
+esac
+exit 0
+]=])
+file(CHMOD ${MORV_POSTINST} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+     WORLD_READ WORLD_EXECUTE)
+
+# `cmake --install` sets the tree up like the package's postinst.  CPack's
+# staging install must not: the package ships no state files (an upgrade
+# would wipe them), dpkg runs the postinst on the target instead.
+install(CODE "
+  if(NOT CMAKE_INSTALL_PREFIX MATCHES \"/_CPack_Packages/\" AND NOT \"\$ENV{DESTDIR}\" MATCHES \"/_CPack_Packages/\")
+    execute_process(
+      COMMAND ${CMAKE_COMMAND} -E env \"MORV_INSTALL_ROOT=\$ENV{DESTDIR}\" sh \"${MORV_POSTINST}\" configure
+      RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR \"setting up ${MORV_PREFIX} failed\")
+    endif()
+  endif()
+")
+
+# ---- Debian package ------------------------------------------------------
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME morv-a4doubleprinter)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR MORV)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "driver for the MORV A4 two-colour (black and red) laser printers")
+set(CPACK_PACKAGE_DESCRIPTION "CUPS driver of the MORV QZP749 and QZP847 printer families: raster converter,
+ZQL print filters for the QZP749D and QZP847D, printer descriptions and the
+job clean-up program.  Add a queue with
+ lpadmin -p NAME -E -v URI -m morv/QZP749.ppd   (or morv/QZP847.ppd).")
+set(CPACK_PACKAGING_INSTALL_PREFIX /)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "MORV Linux driver team <linux-driver@morv.invalid>")
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The CUPS chain that renders jobs into raster (pdftopdf, gstoraster) and
+# the scheduler with its socket and usb backends.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "cups-daemon, cups-filters, ghostscript")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, cups-client")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${MORV_POSTINST})
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# A shipped driver reads no test seams from its environment: cpack refuses
+# a build configured with them.
+set(CPACK_MORV_TEST_SEAMS ${MORV_TEST_SEAMS})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/packaging/checks.cmake)
+file(WRITE ${CPACK_PROJECT_CONFIG_FILE} [=[
+if(CPACK_MORV_TEST_SEAMS)
+  message(FATAL_ERROR "configure the package build with -DMORV_TEST_SEAMS=OFF")
+endif()
+]=])
+include(CPack)
