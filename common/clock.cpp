@@ -8,6 +8,7 @@ namespace morv::clock {
 
 namespace {
 bool (*g_check)() = nullptr;
+long long g_askedMicros = 0;
 
 double readScale()
 {
@@ -40,8 +41,12 @@ void setInterruptCheck(bool (*check)()) { g_check = check; }
 
 bool interrupted() { return g_check && g_check(); }
 
+double pausesAsked() { return static_cast<double>(g_askedMicros) / 1e6; }
+
 bool sleepMicros(long long micros)
 {
+    if (micros > 0)
+        g_askedMicros += micros;
     if (micros <= 0)
         return !interrupted();
     long long scaled = static_cast<long long>(static_cast<double>(micros) * scale());

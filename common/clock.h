@@ -20,6 +20,10 @@ inline bool sleepSeconds(double s) { return sleepMicros(static_cast<long long>(s
 // below `floorSeconds`.
 double timeout(double seconds, double floorSeconds = 0.002);
 
+// Sum of the pauses asked for so far, before any scaling (seconds): what
+// the dialogue itself mandates, for comparing with the time a job took.
+double pausesAsked();
+
 // Monotonic time in seconds.
 double now();
 

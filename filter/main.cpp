@@ -62,6 +62,7 @@ void fillPrintLog(const char *title, const char *copies)
 
 void logPrintLog()
 {
+    dlog("pauses of the dialogue: %.3f s", morv::clock::pausesAsked());
     dlog("print record: printer=%s job=%s file=%s copies=%s resolution=%s paper=%s pages=%d", pPrintLog->cPrintName,
          pPrintLog->cJobID, pPrintLog->cFileName, pPrintLog->cCopies, pPrintLog->cResolution, pPrintLog->cPaperSize,
          pPrintLog->cPageNum);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <stdexcept>
 #include <unistd.h>
@@ -214,6 +215,33 @@ void BackendBench::loop()
     done_ = true;
 }
 
+void BackendBench::sampleMemory()
+{
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    // Until it has executed the filter, the child is a copy of this process.
+    static const std::string self = [] {
+        std::ifstream comm("/proc/self/comm");
+        std::string name;
+        std::getline(comm, name);
+        return "Name:\t" + name;
+    }();
+    if (!std::getline(status, line) || line == self)
+        return;
+    while (std::getline(status, line)) {
+        auto field = [&](const char *key, long &peak) {
+            size_t n = std::strlen(key);
+            if (line.compare(0, n, key) == 0) {
+                long v = std::atol(line.c_str() + n);
+                if (v > peak)
+                    peak = v;
+            }
+        };
+        field("VmHWM:", peakRssKb_);
+        field("RssAnon:", peakAnonKb_);
+    }
+}
+
 int BackendBench::wait(double seconds)
 {
     if (pid_ <= 0)
@@ -221,6 +249,7 @@ int BackendBench::wait(double seconds)
     double deadline = monotonic() + seconds;
     for (;;) {
         int st = 0;
+        sampleMemory();
         pid_t r = waitpid(pid_, &st, WNOHANG);
         if (r == pid_) {
             status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);

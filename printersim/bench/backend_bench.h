@@ -50,6 +50,11 @@ public:
     int wait(double seconds = 60.0);
     void signal(int sig);
     pid_t pid() const { return pid_; }
+    // Memory of the filter in KiB, sampled while wait() waits: its peak
+    // resident size (shared libraries included) and the peak of its private
+    // anonymous memory.
+    long peakRssKb() const { return peakRssKb_; }
+    long peakAnonKb() const { return peakAnonKb_; }
 
     std::string errText() const;                 // everything on stderr
     std::vector<std::string> errLines() const;
@@ -61,6 +66,7 @@ public:
 
 private:
     void loop();
+    void sampleMemory();
 
     PrinterModel &printer_;
     pid_t pid_ = -1;
@@ -70,6 +76,8 @@ private:
     std::string errText_;
     size_t drains_ = 0;
     int status_ = -1;
+    long peakRssKb_ = 0;
+    long peakAnonKb_ = 0;
     bool exited_ = false;
     std::atomic<bool> done_{false};
     std::function<void(const std::string &)> lineObserver_;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 
@@ -107,4 +108,17 @@ TEST(Robustness, SignalsThatDoNotCancelLeaveTheStreamIntact)
     }
     EXPECT_NE(job.bench.errText().find("signal SIGCONT int = 18"), std::string::npos);
     EXPECT_NE(job.bench.errText().find("signal SIGHUP int = 1"), std::string::npos);
+}
+
+TEST(Robustness, LongCommandsOnANetworkQueueKeepTheirTerminator)
+{
+    JobFixture job("749d");
+    job.pages(1);
+    job.run.deviceUri = "socket://127.0.0.1:9100";
+    std::string user(64, 'u');   // the longest user name CUPS hands over
+    job.run.env["CUPS_USER"] = user;
+    ASSERT_EQ(job.runJob(), 0) << job.bench.errText();
+    std::vector<std::string> wire = job.printer.wireItems();
+    EXPECT_NE(std::find(wire.begin(), wire.end(), "NET.HostName=\\\\" + user.substr(0, 64) + ";"), wire.end());
+    EXPECT_TRUE(job.printer.errors().empty());
 }
