@@ -20,7 +20,7 @@
 #                                             the filter and the cancel program
 #                                             remove them; nobody else looks in
 # The filters run as CUPS's user lp.  Existing state files are kept (their
-# owners and modes are set again).
+# owners and modes are set again); purging the package removes them.
 
 install(TARGETS jbigtozql-749d jbigtozql-847d
         DESTINATION ${CUPS_SERVERBIN}/filter
@@ -71,6 +71,21 @@ exit 0
 file(CHMOD ${MORV_POSTINST} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
      WORLD_READ WORLD_EXECUTE)
 
+# Purging the package takes the files made at installation away again.
+set(MORV_POSTRM ${CMAKE_CURRENT_BINARY_DIR}/packaging/postrm)
+file(CONFIGURE OUTPUT ${MORV_POSTRM} @ONLY CONTENT [=[#!/bin/sh
+set -e
+BASE="@MORV_PREFIX@"
+if [ "${1:-}" = purge ]; then
+    rm -f "$BASE/bin/PrinterState_qzpdouble" "$BASE/bin/qzpdouble_print_log" "$BASE/bin/duplexFlagInfo_qzpdouble"
+    rm -rf "$BASE/tmp/printfiles"
+    rmdir "$BASE/tmp" "$BASE/bin" "$BASE" "$(dirname "$BASE")" 2>/dev/null || true
+fi
+exit 0
+]=])
+file(CHMOD ${MORV_POSTRM} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+     WORLD_READ WORLD_EXECUTE)
+
 # `cmake --install` sets the tree up like the package's postinst.  CPack's
 # staging install must not: the package ships no state files (an upgrade
 # would wipe them), dpkg runs the postinst on the target instead.
@@ -104,7 +119,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # the scheduler with its socket and usb backends.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "cups-daemon, cups-filters, ghostscript")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, cups-client")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${MORV_POSTINST})
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${MORV_POSTINST};${MORV_POSTRM}")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # A shipped driver reads no test seams from its environment: cpack refuses
 # a build configured with them.

@@ -55,7 +55,7 @@ std::string encodeJbig(const Bitmap &plane)
     return out;
 }
 
-bool writeJbigFile(const Bitmap &plane, const std::string &path, std::string &why)
+bool writeJbigPart(const Bitmap &plane, const std::string &path, std::string &why)
 {
     const std::string part = jobfiles::partPath(path);
     Sink sink;
@@ -74,12 +74,23 @@ bool writeJbigFile(const Bitmap &plane, const std::string &path, std::string &wh
         unlink(part.c_str());
         return false;
     }
+    return true;
+}
+
+bool commitJbigPart(const std::string &path, std::string &why)
+{
+    const std::string part = jobfiles::partPath(path);
     if (std::rename(part.c_str(), path.c_str()) != 0) {
         why = "cannot rename " + part + ": " + std::strerror(errno);
         unlink(part.c_str());
         return false;
     }
     return true;
+}
+
+bool writeJbigFile(const Bitmap &plane, const std::string &path, std::string &why)
+{
+    return writeJbigPart(plane, path, why) && commitJbigPart(path, why);
 }
 
 std::optional<Bitmap> decodeJbig(const std::string &stream)

@@ -19,6 +19,12 @@ std::string encodeJbig(const Bitmap &plane);
 // half written.  False (with the reason) on any failure; no file is left.
 bool writeJbigFile(const Bitmap &plane, const std::string &path, std::string &why);
 
+// The two halves of writeJbigFile: the stream into the ".part" name, and
+// its rename to `path` (so that several planes can be made at once and
+// appear in a chosen order).  A failed write leaves no ".part" file.
+bool writeJbigPart(const Bitmap &plane, const std::string &path, std::string &why);
+bool commitJbigPart(const std::string &path, std::string &why);
+
 // Decodes a whole stream; nothing when it is not a complete valid stream.
 std::optional<Bitmap> decodeJbig(const std::string &stream);
 

@@ -31,6 +31,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -120,8 +121,9 @@ int main(int argc, char **argv)
     }
     ConversionJob job;
     job.jobId = argv[1];
-    if (!jobfiles::isJobId(job.jobId)) {
-        logError("job id \"%s\" is not a number", argv[1]);
+    // The job id is also the key of the hand-off channel, an int.
+    if (!jobfiles::isJobId(job.jobId) || std::strtoll(argv[1], nullptr, 10) > INT_MAX) {
+        logError("job id \"%s\" is not a CUPS job id", argv[1]);
         return 1;
     }
     struct sigaction term = {};
@@ -135,8 +137,13 @@ int main(int argc, char **argv)
     job.binDir = morv::binDir();
     std::string why;
     if (!readJobSettings(std::getenv("PPD"), argv[5], job.settings, why)) {
-        logError("%s", why.c_str());
-        return 1;
+        // The filter prints such a job with its defaults too, and waits for
+        // pages: convert them for those defaults rather than leave it waiting.
+        logWarning("%s: converting for A4 at 600x600 in black and red", why.c_str());
+        job.settings = JobSettings{};
+        job.settings.pageSize = "A4";
+        job.settings.pageWidthPt = 595;
+        job.settings.pageLengthPt = 842;
     }
     if (!fitsSlot(jobfiles::blackPlanePath(job.printFilesDir, job.jobId, 99999))) {
         logError("print-files directory %s: path too long for the hand-off channel", job.printFilesDir.c_str());
@@ -153,7 +160,7 @@ int main(int argc, char **argv)
     if (!self || !jobfiles::writeRecord(pidRecord, *self))
         logDebug("cannot write the process record %s", pidRecord.c_str());
 
-    const int jobKey = std::atoi(job.jobId.c_str());
+    const int jobKey = static_cast<int>(std::strtol(job.jobId.c_str(), nullptr, 10));
     channel::Channel ch;
     int status = 1;
     if (channel::initsender_jid(ch, kTag, jobKey) == 1) {

@@ -1,15 +1,14 @@
 #include "page_converter.h"
 
 #include "converter_log.h"
-#include "jbig_codec.h"
 #include "jobfiles.h"
 #include "page_geometry.h"
 #include "page_render.h"
+#include "page_writer.h"
 #include "raster_row.h"
 #include "watermark.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 
 namespace converter {
@@ -52,26 +51,6 @@ int originOf(unsigned rasterPixels, double paperPt, double marginPt, unsigned dp
     return -static_cast<int>(std::lround(marginPt * dpi / 72.0));
 }
 
-bool writePage(const Bitmap &black, const Bitmap &red, const ConversionJob &job, int page, ConversionResult &result)
-{
-    const std::string blackPath = jobfiles::blackPlanePath(job.printFilesDir, job.jobId, page);
-    const std::string redPath = jobfiles::redPlanePath(job.printFilesDir, job.jobId, page);
-    // The red plane first: once the black plane's name exists the page is
-    // complete for anybody who looks.
-    const Bitmap *planes[] = {&red, &black};
-    const std::string *paths[] = {&redPath, &blackPath};
-    for (int i = 0; i < 2; ++i) {
-        std::string why;
-        if (!writeJbigFile(*planes[i], *paths[i], why)) {
-            result.error = why;
-            return false;
-        }
-        result.files.push_back(*paths[i]);
-    }
-    result.blackFiles.push_back(blackPath);
-    return true;
-}
-
 }  // namespace
 
 RasterPlacement placementOf(const cups_page_header2_t &h)
@@ -97,6 +76,14 @@ RasterPlacement placementOf(const cups_page_header2_t &h)
 ConversionResult convertPages(cups_raster_t *raster, const ConversionJob &job, bool (*cancelled)())
 {
     ConversionResult result;
+    PageWriter writer;
+    // Every way out collects the page being written first.
+    auto finish = [&]() -> ConversionResult {
+        std::string why;
+        if (!writer.wait(&why, &result) && result.error.empty())
+            result.error = why;
+        return result;
+    };
     JobWatermark watermark;
     cups_page_header2_t h;
     std::vector<uint8_t> row;
@@ -104,14 +91,14 @@ ConversionResult convertPages(cups_raster_t *raster, const ConversionJob &job, b
     for (int page = 1; cupsRasterReadHeader2(raster, &h); ++page) {
         if (cancelled()) {
             result.cancelled = true;
-            return result;
+            return finish();
         }
         const RasterFormat f{static_cast<unsigned>(h.cupsColorSpace), h.cupsBitsPerColor, h.cupsBitsPerPixel,
                              static_cast<unsigned>(h.cupsColorOrder), h.cupsWidth, h.cupsBytesPerLine};
         const std::string unsupported = unsupportedReason(f);
         if (!unsupported.empty()) {
             result.error = "page " + std::to_string(page) + ": " + unsupported;
-            return result;
+            return finish();
         }
         if (page == 1)
             result.copies = h.NumCopies >= 1 ? static_cast<int>(h.NumCopies) : 1;
@@ -124,7 +111,7 @@ ConversionResult convertPages(cups_raster_t *raster, const ConversionJob &job, b
         const PageGeometry grid = pageGeometry(s);
         if (grid.width <= 0 || grid.height <= 0 || grid.width > kMaxSide || grid.height > kMaxSide) {
             result.error = "page " + std::to_string(page) + ": unusable page size";
-            return result;
+            return finish();
         }
         const RasterPlacement placement = placementOf(h);
         logDebug("page %d: raster %ux%u at %dx%d dpi, planes %dx%d at %dx%d dpi%s", page, h.cupsWidth, h.cupsHeight,
@@ -139,22 +126,27 @@ ConversionResult convertPages(cups_raster_t *raster, const ConversionJob &job, b
         for (unsigned y = 0; y < h.cupsHeight; ++y) {
             if (cupsRasterReadPixels(raster, row.data(), h.cupsBytesPerLine) != h.cupsBytesPerLine) {
                 result.error = "page " + std::to_string(page) + ": raster data ends inside the page";
-                return result;
+                return finish();
             }
             const bool any = decodeRow(f, row.data(), s.colour, inks.data());
             renderer.addRow(static_cast<int>(y), inks.data(), any);
             if (y % kCancelCheckRows == 0 && cancelled()) {
                 result.cancelled = true;
-                return result;
+                return finish();
             }
         }
         if (s.watermark)
             if (const Bitmap *mask = watermark.get(job, grid))
                 applyWatermark(*mask, black, red);
-        if (!writePage(black, red, job, page, result))
+        std::string why;
+        if (!writer.wait(&why, &result)) {
+            result.error = why;
             return result;
+        }
+        writer.start(std::move(black), std::move(red), jobfiles::blackPlanePath(job.printFilesDir, job.jobId, page),
+                     jobfiles::redPlanePath(job.printFilesDir, job.jobId, page));
     }
-    return result;
+    return finish();
 }
 
 }  // namespace converter

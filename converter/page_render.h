@@ -37,12 +37,19 @@ public:
 
 private:
     void renderRow(int y, const Inks *inks);
+    void renderRowSameGrid(int y, const Inks *inks);
 
     Bitmap &black_;
     Bitmap &red_;
     std::vector<int> columnOf_;   // plane x -> raster x (-1: outside)
     std::vector<int> rowOf_;      // plane y -> raster y (-1: outside)
     int nextY_ = 0;               // next plane row to fill
+    // Same horizontal resolution: plane x takes raster x + shift_, for x in
+    // [firstX_, endX_) (the common case, drawn without the table).
+    bool sameGrid_ = false;
+    int shift_ = 0;
+    int firstX_ = 0;
+    int endX_ = 0;
 };
 
 }  // namespace converter

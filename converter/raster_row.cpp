@@ -3,6 +3,8 @@
 #include <cups/raster.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace converter {
 
@@ -67,6 +69,62 @@ uint8_t clampSum(unsigned a, unsigned b)
     return static_cast<uint8_t>(std::min(255u, a + b));
 }
 
+// Number of leading bytes of `row` (of `n`) that are paper white (0xFF),
+// rounded down to whole 8-byte words.  Whole blocks are compared with the
+// library's memcmp, which is much faster than a loop of our own.
+size_t whiteBytes(const uint8_t *row, size_t n)
+{
+    static const std::array<uint8_t, 4096> kWhite = [] {
+        std::array<uint8_t, 4096> a;
+        a.fill(0xFF);
+        return a;
+    }();
+    size_t i = 0;
+    while (i + kWhite.size() <= n && std::memcmp(row + i, kWhite.data(), kWhite.size()) == 0)
+        i += kWhite.size();
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, row + i, sizeof word);
+        if (word != ~uint64_t{0})
+            break;
+    }
+    return i;
+}
+
+// RGB rows.  Paper white comes in long runs: blank rows are found by a
+// word-wise scan that writes nothing, and within a row eight pixels are
+// looked at as one before they are looked at one by one.
+bool decodeRgb(const uint8_t *row, unsigned w, bool colour, Inks *out)
+{
+    const size_t white = whiteBytes(row, static_cast<size_t>(w) * 3);
+    if (white == static_cast<size_t>(w) * 3)
+        return false;   // the caller draws nothing of a blank row
+    bool any = false;
+    auto pixel = [&](const uint8_t *p) {
+        if ((p[0] & p[1] & p[2]) == 255)
+            return Inks{};
+        any = true;
+        return splitRgb(p[0], p[1], p[2], colour);
+    };
+    // The white start of the row in whole groups of eight pixels.
+    unsigned x = static_cast<unsigned>(white / 24) * 8;
+    std::fill(out, out + x, Inks{});
+    row += static_cast<size_t>(x) * 3;
+    for (; x + 8 <= w; x += 8, row += 24) {
+        uint64_t words[3];
+        std::memcpy(words, row, sizeof words);
+        if ((words[0] & words[1] & words[2]) == ~uint64_t{0}) {
+            std::fill(out + x, out + x + 8, Inks{});
+            continue;
+        }
+        for (unsigned i = 0; i < 8; ++i)
+            out[x + i] = pixel(row + 3 * i);
+    }
+    for (; x < w; ++x, row += 3)
+        out[x] = pixel(row);
+    return any;
+}
+
 }  // namespace
 
 std::string unsupportedReason(const RasterFormat &f)
@@ -101,14 +159,7 @@ bool decodeRow(const RasterFormat &f, const uint8_t *row, bool colour, Inks *out
         }
         break;
     case Layout::Rgb8:
-        for (unsigned x = 0; x < w; ++x, row += 3) {
-            if ((row[0] & row[1] & row[2]) == 255) {
-                out[x] = {};
-                continue;
-            }
-            out[x] = splitRgb(row[0], row[1], row[2], colour);
-            any = true;
-        }
+        any = decodeRgb(row, w, colour, out);
         break;
     case Layout::Cmy8:
         for (unsigned x = 0; x < w; ++x, row += 3) {

@@ -25,7 +25,8 @@ struct RasterFormat {
 // Empty when the format can be decoded; otherwise why not.
 std::string unsupportedReason(const RasterFormat &f);
 
-// Fills `out` (f.width entries).  Result: false when no pixel needs ink.
+// Fills `out` (f.width entries).  Result: false when no pixel needs ink;
+// `out` may then be left as it was.
 bool decodeRow(const RasterFormat &f, const uint8_t *row, bool colour, Inks *out);
 
 }  // namespace converter

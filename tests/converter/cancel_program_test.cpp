@@ -2,6 +2,7 @@
 // job id, in a private base directory.
 #include "channel.h"
 #include "child_process.h"
+#include "ipc_cleanup.h"
 #include "jobfiles.h"
 #include "process_record.h"
 #include "run_program.h"
@@ -23,17 +24,25 @@ using testutil::writeFile;
 
 namespace {
 
-// A job id (and channel key) of this test process only, so that tests can
-// run in parallel.
-std::string uniqueJobId(int salt)
-{
-    return std::to_string(700000000 + (getpid() % 100000) * 10 + salt);
-}
-
 class CancelProgram : public ::testing::Test {
 protected:
     testutil::TempTree tree;
     std::string dir = tree.printFiles();
+    std::vector<int> jobs;
+
+    // A job id (and channel key) of this test process only, so that tests
+    // can run in parallel; whatever channel it has is removed afterwards.
+    std::string uniqueJobId(int salt)
+    {
+        jobs.push_back(700000000 + (getpid() % 100000) * 10 + salt);
+        return std::to_string(jobs.back());
+    }
+
+    void TearDown() override
+    {
+        for (int job : jobs)
+            testutil::removeChannel(job);
+    }
 
     testutil::RunResult cancel(const std::string &dirArg, const std::string &jobId)
     {

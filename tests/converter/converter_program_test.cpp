@@ -4,6 +4,7 @@
 #include "bitmap.h"
 #include "bmp_writer.h"
 #include "channel_reader.h"
+#include "ipc_cleanup.h"
 #include "jbig_codec.h"
 #include "jobfiles.h"
 #include "raster_writer.h"
@@ -33,11 +34,6 @@ struct Rect {
     int x0, y0, x1, y1;   // pixels, end exclusive
     bool contains(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
 };
-
-std::string uniqueJobId(int salt)
-{
-    return std::to_string(800000000 + (getpid() % 100000) * 10 + salt);
-}
 
 // A page of the given rectangles on white.
 std::function<Rgb(int, int)> shapes(std::vector<std::pair<Rect, Rgb>> parts)
@@ -78,6 +74,21 @@ class ConverterProgram : public ::testing::Test {
 protected:
     testutil::TempTree tree;
     std::string dir = tree.printFiles();
+    std::vector<int> jobs;
+
+    // A job id (and channel key) of this test process only, so that tests
+    // can run in parallel; its channel is removed after the test.
+    std::string uniqueJobId(int salt)
+    {
+        jobs.push_back(800000000 + (getpid() % 100000) * 10 + salt);
+        return std::to_string(jobs.back());
+    }
+
+    void TearDown() override
+    {
+        for (int job : jobs)
+            testutil::removeChannel(job);
+    }
 
     std::map<std::string, std::string> env(const char *ppd) const
     {
@@ -317,6 +328,21 @@ TEST_F(ConverterProgram, JobWithoutPagesEndsTheFiltersWaitToo)
     EXPECT_EQ(testutil::listDir(dir), std::vector<std::string>{});
 }
 
+TEST_F(ConverterProgram, WithoutAReadablePpdConvertsForTheDefaults)
+{
+    // As the filter does: A4 at 600x600 in both colours.
+    const std::string job = uniqueJobId(10);
+    testutil::RasterPage p;
+    p.pixel = shapes({{{100, 100, 110, 110}, kRed}});
+    const auto r = testutil::runProgram(args(job, ""), env("missing.ppd"), testutil::rasterStream({p}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("WARNING:"), std::string::npos) << r.err;
+    const Bitmap red = plane(jobfiles::redPlanePath(dir, job, 1));
+    EXPECT_EQ(red.width, 4960);
+    EXPECT_EQ(red.height, 7016);
+    EXPECT_EQ(red.bits, expectedPlane(4960, 7016, {{100, 100, 110, 110}}).bits);
+}
+
 TEST_F(ConverterProgram, RefusesWhatItCannotWorkWith)
 {
     struct Row {
@@ -326,8 +352,8 @@ TEST_F(ConverterProgram, RefusesWhatItCannotWorkWith)
     };
     const std::string job = uniqueJobId(9);
     const std::vector<Row> rows = {
-        {"no PPD", args(job, ""), "missing.ppd"},
         {"job id", args("12x", ""), "QZP749.ppd"},
+        {"job id beyond an int", args("9999999999", ""), "QZP749.ppd"},
         {"arguments", {CONVERTER_PROGRAM, job, "user"}, "QZP749.ppd"},
     };
     for (const Row &r : rows) {

@@ -109,6 +109,33 @@ TEST(RasterRow, BlankRowsAreReportedAsSuch)
     EXPECT_TRUE(decodeRow(format(CUPS_CSPACE_W, 8, 8, 3), grey, true, out));
 }
 
+TEST(RasterRow, InkAnywhereInLongWhiteRows)
+{
+    // Blank stretches are skipped in blocks and words: ink at every kind of
+    // position must still be found, and found exactly.
+    const unsigned widths[] = {1, 13, 20, 1500, 4000};
+    for (unsigned w : widths) {
+        const unsigned places[] = {0, 7, 8, 17, 1365, 1366, w - 1};
+        for (unsigned at : places) {
+            if (at >= w)
+                continue;
+            std::vector<uint8_t> row(w * 3, 255);
+            row[at * 3] = 200;   // a dark red pixel: both inks
+            row[at * 3 + 1] = 10;
+            row[at * 3 + 2] = 10;
+            std::vector<Inks> out(w, Inks{9, 9});
+            ASSERT_TRUE(decodeRow(format(CUPS_CSPACE_RGB, 8, 24, w), row.data(), true, out.data()))
+                << w << " / " << at;
+            const Inks expected = splitRgb(200, 10, 10, true);
+            for (unsigned x = 0; x < w; ++x) {
+                const Inks want = x == at ? expected : Inks{};
+                ASSERT_EQ(out[x].black, want.black) << "width " << w << ", ink at " << at << ", pixel " << x;
+                ASSERT_EQ(out[x].red, want.red) << "width " << w << ", ink at " << at << ", pixel " << x;
+            }
+        }
+    }
+}
+
 TEST(RasterRow, UnsupportedFormatsAreNamed)
 {
     const RasterFormat bad[] = {
