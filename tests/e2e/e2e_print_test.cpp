@@ -1,0 +1,394 @@
+// Real print jobs: PDFs sent with lp through a private CUPS scheduler (the
+// standard chain, the driver's converter and filter, the socket backend) to
+// simulated printers on TCP.
+#include "ipc_cleanup.h"
+#include "jbig_codec.h"
+#include "jobfiles.h"
+#include "pdf_writer.h"
+#include "printer_model.h"
+#include "private_cups.h"
+#include "tcp_printer.h"
+
+#include <gtest/gtest.h>
+#include <sys/sem.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+using converter::Bitmap;
+using printersim::PrinterModel;
+using printersim::TcpPrinter;
+
+namespace {
+
+constexpr int kJobMillis = 60000;
+constexpr int kDpi = 600;
+constexpr double kPaperHeight = 842;
+
+// The two pages of the test document (points, from the bottom left).
+const e2e::PdfRect kHeading{72, 700, 220, 40, e2e::kPdfBlack};
+const e2e::PdfRect kStamp{360, 560, 150, 90, e2e::kPdfRed};
+const e2e::PdfRect kFooter{72, 100, 300, 30, e2e::kPdfBlack};
+const e2e::PdfRect kSeal{300, 300, 60, 60, e2e::kPdfRed};
+
+std::vector<e2e::PdfPage> testDocument()
+{
+    e2e::PdfPage one, two;
+    one.rects = {kHeading, kStamp};
+    one.texts = {{72, 600, 18, "Black text beside a red stamp", e2e::kPdfBlack}};
+    two.rects = {kFooter, kSeal};
+    return {one, two};
+}
+
+struct PixelBox {
+    int x0, y0, x1, y1;
+};
+
+// A rectangle of the document on the 600 dpi planes, grown or shrunk by
+// `margin` pixels.
+PixelBox onPlane(const e2e::PdfRect &r, int margin)
+{
+    auto px = [](double pt) { return static_cast<int>(pt * kDpi / 72.0); };
+    return {px(r.x) - margin, px(kPaperHeight - r.y - r.h) - margin, px(r.x + r.w) + margin,
+            px(kPaperHeight - r.y) + margin};
+}
+
+long dots(const Bitmap &b, const PixelBox &box)
+{
+    long n = 0;
+    for (int y = std::max(0, box.y0); y < std::min(b.height, box.y1); ++y)
+        for (int x = std::max(0, box.x0); x < std::min(b.width, box.x1); ++x)
+            n += b.get(x, y);
+    return n;
+}
+
+long area(const PixelBox &b)
+{
+    return static_cast<long>(b.x1 - b.x0) * (b.y1 - b.y0);
+}
+
+// Solid in its own plane, absent from the other, nothing around it.
+void expectShape(const Bitmap &own, const Bitmap &other, const e2e::PdfRect &r, const std::string &what)
+{
+    const PixelBox inner = onPlane(r, -3);
+    const PixelBox outer = onPlane(r, 3);
+    const PixelBox ring = onPlane(r, 12);
+    EXPECT_EQ(dots(own, inner), area(inner)) << what << ": not solid";
+    EXPECT_EQ(dots(other, outer), 0) << what << ": in the other plane";
+    EXPECT_EQ(dots(own, ring), dots(own, outer)) << what << ": dots around it";
+}
+
+std::string readText(const std::string &path)
+{
+    std::ifstream in(path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool channelGone(int jobId)
+{
+    return semget(jobId, 0, 0) < 0 && shmget(jobId, 0, 0) < 0;
+}
+
+// Job ids of this test, apart from every other test and test process.
+constexpr int kJobsPerTest = 20;
+int firstJobId()
+{
+    static int fixture = 0;
+    return 1000000 + (getpid() % 90000) * 100 + kJobsPerTest * (fixture++ % 5);
+}
+
+bool isRoot()
+{
+    return geteuid() == 0;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!isRoot())
+            GTEST_SKIP() << "a private cupsd needs root";
+        e2e::CupsSetup setup;
+        setup.filters = {FILTER_749, FILTER_847, CONVERTER};
+        setup.cancelProgram = CANCEL_PROGRAM;
+        setup.mimeFiles = {MIME_DIR "/morv.types", MIME_DIR "/morv.convs"};
+        setup.postinst = POSTINST;
+        setup.firstJobId = firstJob = firstJobId();
+        cups = std::make_unique<e2e::PrivateCups>(setup);
+        std::string why;
+        ASSERT_TRUE(cups->start(why)) << why;
+        // The printers listen before the queues get jobs: the socket
+        // backend would otherwise wait seconds between connection tries.
+        ASSERT_TRUE(printer749.start());
+        ASSERT_TRUE(printer847.start());
+        ASSERT_TRUE(cups->addQueue("q749", uri(printer749), PPD_DIR "/QZP749.ppd", why)) << why;
+        ASSERT_TRUE(cups->addQueue("q847", uri(printer847), PPD_DIR "/QZP847.ppd", why)) << why;
+        document = cups->root() + "/document.pdf";
+        std::ofstream(document) << e2e::pdfDocument(testDocument());
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure() && cups) {
+            // The jobs' part of the scheduler's log.
+            std::istringstream log(cups->errorLog());
+            std::cerr << "---- error_log (jobs)\n";
+            for (std::string line; std::getline(log, line);)
+                if (line.find("[Job ") != std::string::npos && line.find("envp[") == std::string::npos)
+                    std::cerr << line << '\n';
+            std::cerr << "----\n";
+        }
+        printer749.stop();
+        printer847.stop();
+        cups.reset();
+        // Channels of jobs that did not end as they should.
+        for (int job = firstJob; firstJob > 0 && job < firstJob + kJobsPerTest; ++job)
+            testutil::removeChannel(job);
+    }
+
+    static std::string uri(const TcpPrinter &p) { return "socket://127.0.0.1:" + std::to_string(p.port()); }
+
+    int print(const std::string &queue, const std::vector<std::string> &options = {})
+    {
+        std::string why;
+        const int id = cups->print(queue, document, options, why);
+        EXPECT_GT(id, 0) << why;
+        return id;
+    }
+
+    bool waitCompleted(int job)
+    {
+        return cups->waitJob(job, [](int s) { return s >= IPP_JSTATE_CANCELED; }, kJobMillis)
+               && cups->jobState(job) == IPP_JSTATE_COMPLETED;
+    }
+
+    Bitmap plane(const std::string &data)
+    {
+        auto b = converter::decodeJbig(data);
+        EXPECT_TRUE(b) << "plane does not decode";
+        return b ? *b : Bitmap();
+    }
+
+    std::vector<std::string> printFiles() const
+    {
+        std::vector<std::string> names;
+        for (const auto &e : std::filesystem::directory_iterator(cups->printFilesDir()))
+            names.push_back(e.path().filename().string());
+        return names;
+    }
+
+    void expectNothingLeft(int job)
+    {
+        EXPECT_EQ(printFiles(), std::vector<std::string>{}) << "print-files directory";
+        EXPECT_TRUE(channelGone(job)) << "hand-off channel of job " << job;
+    }
+
+    std::unique_ptr<e2e::PrivateCups> cups;
+    int firstJob = 0;
+    PrinterModel model749, model847;
+    TcpPrinter printer749{model749}, printer847{model847};
+    std::string document;
+};
+
+// Commands of `all` that appear in `wanted`, in their order.
+std::vector<std::string> subsequence(const std::vector<std::string> &all, const std::vector<std::string> &wanted)
+{
+    std::vector<std::string> seen;
+    for (const std::string &c : all)
+        if (std::find(wanted.begin(), wanted.end(), c) != wanted.end())
+            seen.push_back(c);
+    return seen;
+}
+
+}  // namespace
+
+TEST_F(EndToEnd, TwoPagesInBlackAndRedOnBothModels)
+{
+    struct Case {
+        const char *queue;
+        PrinterModel *model;
+        std::vector<std::string> start;   // the job's start (QZP847D: no OS announcement)
+        const char *height;
+    };
+    const Case cases[] = {
+        {"q749", &model749, {"OSVersion=Linux;", "Event=StartOfJob0;"}, "RasterObject.Height=7016;"},
+        {"q847", &model847, {"Event=StartOfJob;"}, "RasterObject.Height=7008;"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.queue);
+        const int job = print(c.queue);
+        ASSERT_TRUE(waitCompleted(job)) << "job state " << cups->jobState(job);
+
+        const std::vector<std::string> commands = c.model->commands();
+        const std::vector<std::string> page = {"Resolution=600x600;", "MediaSize=na_a4_210x297mm;",
+                                               "RasterObject.Width=4960;", c.height, "Event=EndofPlane;",
+                                               "Event=EndOfPage;"};
+        std::vector<std::string> milestones = {"LockPrinter?", "OSVersion=Linux;", "Event=StartOfJob0;",
+                                               "Event=StartOfJob;", "Event=EndOfJob;", "UnlockPrinter?"};
+        milestones.insert(milestones.end(), page.begin(), page.end());
+        std::vector<std::string> expected = {"LockPrinter?"};
+        expected.insert(expected.end(), c.start.begin(), c.start.end());
+        for (int p = 0; p < 2; ++p)
+            expected.insert(expected.end(), page.begin(), page.end());
+        expected.push_back("Event=EndOfJob;");
+        expected.push_back("UnlockPrinter?");
+        EXPECT_EQ(subsequence(commands, milestones), expected);
+        for (const std::string &item : c.model->wireItems()) {
+            if (item.find_first_not_of(' ') != std::string::npos) {
+                EXPECT_EQ(item.rfind("NET.", 0), 0u) << item;
+            }
+        }
+        EXPECT_EQ(c.model->errors(), std::vector<std::string>{});
+
+        const auto pages = c.model->pages();
+        ASSERT_EQ(pages.size(), 2u);
+        const Bitmap b1 = plane(pages[0].black), r1 = plane(pages[0].red);
+        const Bitmap b2 = plane(pages[1].black), r2 = plane(pages[1].red);
+        EXPECT_EQ(b1.width, 4960);
+        expectShape(b1, r1, kHeading, "page 1 heading");
+        expectShape(r1, b1, kStamp, "page 1 stamp");
+        expectShape(b2, r2, kFooter, "page 2 footer");
+        expectShape(r2, b2, kSeal, "page 2 seal");
+        // The line of text is black and only black.
+        const PixelBox text{600, onPlane({72, 600, 10, 18, {}}, 0).y0, 3000, onPlane({72, 600, 10, 18, {}}, 0).y1};
+        EXPECT_GT(dots(b1, text), 10000);
+        EXPECT_EQ(dots(r1, text), 0);
+        expectNothingLeft(job);
+    }
+}
+
+TEST_F(EndToEnd, CopiesComeFromTheChainAndThePrinterIsAskedForOne)
+{
+    // The PPDs leave copies to the CUPS chain (the QZP749D page header
+    // always asks the printer for one copy): two copies of the two pages
+    // reach the printer as four pages, each sent once.
+    const int job = print("q847", {"copies=2"});
+    ASSERT_TRUE(waitCompleted(job));
+    const auto pages = model847.pages();
+    ASSERT_EQ(pages.size(), 4u);
+    for (const auto &page : pages)
+        EXPECT_EQ(page.blackSends, 1);
+    const auto commands = model847.commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "Copies=1;"), 4);
+    // Collated or not, each page comes twice.
+    int firsts = 0;
+    int seconds = 0;
+    for (const auto &page : pages) {
+        const Bitmap black = plane(page.black);
+        firsts += dots(black, onPlane(kHeading, -3)) == area(onPlane(kHeading, -3));
+        seconds += dots(black, onPlane(kFooter, -3)) == area(onPlane(kFooter, -3));
+    }
+    EXPECT_EQ(firsts, 2);
+    EXPECT_EQ(seconds, 2);
+}
+
+TEST_F(EndToEnd, PrinterErrorShowsInTheQueueAndClears)
+{
+    std::atomic<bool> coverOpen{true};
+    model749.setHook([&](const printersim::ZqlEvent &e, size_t) -> std::optional<std::string> {
+        if (e.text == "Status?" && coverOpen)
+            return std::string("3004");
+        return std::nullopt;
+    });
+    const int job = print("q749");
+    auto alerts = [&] { return cups->run({"lpstat", "-l", "-p", "q749"}).output; };
+    std::string shown;
+    for (int i = 0; i < 1000 && shown.find("cover-open") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        shown = alerts();
+    }
+    EXPECT_NE(shown.find("cover-open"), std::string::npos) << shown;
+    EXPECT_EQ(cups->jobState(job), IPP_JSTATE_PROCESSING) << "the job waits while the cover is open";
+
+    coverOpen = false;
+    ASSERT_TRUE(waitCompleted(job));
+    EXPECT_EQ(alerts().find("cover-open"), std::string::npos) << alerts();
+    EXPECT_EQ(model749.pages().size(), 2u);
+}
+
+TEST_F(EndToEnd, CancelDuringAPage)
+{
+    // The printer takes its time over the end of page 1's black plane: the
+    // job is inside a page when it is cancelled.
+    std::mutex mu;
+    std::condition_variable cv;
+    bool inPage = false;
+    bool release = false;
+    model749.setHook([&](const printersim::ZqlEvent &e, size_t) -> std::optional<std::string> {
+        if (e.text == "Event=EndofPlane;") {
+            std::unique_lock<std::mutex> lock(mu);
+            inPage = true;
+            cv.notify_all();
+            cv.wait_for(lock, std::chrono::seconds(10), [&] { return release; });
+        }
+        return std::nullopt;
+    });
+    const int job = print("q749");
+    {
+        std::unique_lock<std::mutex> lock(mu);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return inPage; }));
+    }
+    const auto cancelled = cups->run({"cancel", std::to_string(job)});
+    EXPECT_EQ(cancelled.status, 0) << cancelled.output;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        release = true;
+    }
+    cv.notify_all();
+
+    ASSERT_TRUE(cups->waitJob(job, [](int s) { return s >= IPP_JSTATE_CANCELED; }, kJobMillis));
+    EXPECT_EQ(cups->jobState(job), IPP_JSTATE_CANCELED);
+    // The filter's cancellation runs to its end after the scheduler's.
+    const std::string log = cups->binDir() + "qzpdouble_print_log";
+    for (int i = 0; i < 500 && readText(log).find("Canceled") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(readText(log).find("Print Job Canceled from the Computer or USB Lost Connect"), std::string::npos)
+        << readText(log);
+    const auto commands = model749.commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "CancelJob?"), commands.end());
+    // The filter runs the cancel program last: wait for its clean-up.
+    for (int i = 0; i < 500 && !(channelGone(job) && printFiles().empty()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    expectNothingLeft(job);
+}
+
+TEST_F(EndToEnd, QZP749TwoSidedJobGoesOnWhenTheUserConfirms)
+{
+    const int job = print("q749", {"Duplex=DuplexNoTumble"});
+    const std::string flags = cups->binDir() + "duplexFlagInfo_qzpdouble";
+    const std::string request = std::to_string(job) + "->q749->CODE=4477";
+    const std::string confirmed = std::to_string(job) + "->q749->CODE=7777\n";
+    bool asked = false;
+    // The status monitor's part: when the filter asks for the turn-over,
+    // the user confirms (the filter may write over a confirmation that
+    // falls between its own writes; the monitor then confirms again).
+    for (int i = 0; i < 3000 && cups->jobState(job) < IPP_JSTATE_CANCELED; ++i) {
+        if (readText(flags).find(request) != std::string::npos) {
+            asked = true;
+            std::ofstream(flags, std::ios::trunc) << confirmed;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(asked) << readText(flags);
+    ASSERT_TRUE(waitCompleted(job));
+    const auto pages = model749.pages();
+    ASSERT_EQ(pages.size(), 2u);
+    // Even pages first, then the odd ones on the other side of the sheets.
+    expectShape(plane(pages[0].red), plane(pages[0].black), kSeal, "first sheet side: page 2");
+    expectShape(plane(pages[1].red), plane(pages[1].black), kStamp, "second side: page 1");
+    const auto commands = model749.commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "Sides=OneSided;"), commands.end());
+    expectNothingLeft(job);
+}
