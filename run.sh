@@ -6,7 +6,8 @@
 #   ./run.sh test      deps + build + every test, then again with AddressSanitizer and
 #                      UndefinedBehaviorSanitizer (build-asan/); the exit status is the tests'
 #   ./run.sh demo      print a sample job and show what the printer received
-#   ./run.sh package   build the Debian package (build/*.deb)
+#   ./run.sh package   build the Debian package (build-package/*.deb)
+#   ./run.sh screenshots  pictures of the status monitor under Xvfb, in a folder it prints
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 
@@ -90,11 +91,18 @@ package() {
   ls -1 build-package/*.deb
 }
 
+screenshots() {
+  deps
+  build
+  BUILD_DIR="$PWD/build" exec scripts/screenshots.sh "${@}"
+}
+
 case "${1:-}" in
   deps) deps ;;
   build) deps; build ;;
   test) test_all ;;
   demo) demo ;;
   package) package ;;
-  *) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+  screenshots) shift; screenshots "$@" ;;
+  *) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
 esac

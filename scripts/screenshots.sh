@@ -7,6 +7,7 @@ set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
 out=${1:-$(mktemp -d /tmp/morv-screenshots.XXXXXX)}
+mkdir -p "$out"
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$here" -B "$build" >/dev/null

@@ -1,0 +1,172 @@
+// The duplex flag file as the monitor reads and writes it: lines matched by
+// their queue field, the newest job by number, the confirmation line, and
+// the lock shared with the filter.
+#include "duplex_flag_file.h"
+#include "monitor_test_env.h"
+#include "qt_printers.h"
+#include "printer_qzp7494dn.h"
+#include "printer_qzp8474dn.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/file.h>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using montest::readFile;
+using montest::writeFile;
+
+const char kShortEdge[] = "短边翻转：请将打印机出纸托盘中的纸\n【按短边翻转】180度，并重新放入纸仓\n然后点击“确定”按钮！";
+
+class DuplexFlagFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = montest::env().root + "/flag-" + std::to_string(counter++);
+        model.stateFile = QString::fromStdString(path);
+        model.printerName = "QueueA";
+    }
+    void TearDown() override { unlink(path.c_str()); }
+
+    static inline int counter = 0;
+    std::string path;
+    PrinterQZP7494DN model;
+};
+
+TEST_F(DuplexFlagFile, TheNewestLineOfTheQueueGivesTheState)
+{
+    struct Case { const char *content; const char *stateCode; };
+    const Case cases[] = {
+        {"56->QueueA->CODE=1001\n57->QueueA->CODE=4444\n", "4444"},
+        // Job ids compare as numbers: 100 is newer than 99.
+        {"100->QueueA->CODE=3004\n99->QueueA->CODE=1001\n", "3004"},
+        {"99->QueueA->CODE=1001\n100->QueueA->CODE=3004\n", "3004"},
+        // Only lines whose queue field is the queue count, not lines that
+        // merely contain its name.
+        {"57->QueueA->CODE=3004\n58->QueueAB->CODE=1001\n59->XQueueA->CODE=2\n", "3004"},
+        {"57->QueueA->CODE=3004\n60->Other->QueueA\n", "3004"},
+        // Lines with fewer than three fields are skipped.
+        {"57->QueueA->CODE=3004\n70->QueueA\n", "3004"},
+        // No line of the queue: nothing changes.
+        {"57->QueueB->CODE=3004\n", ""},
+        {"", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.content);
+        PrinterQZP7494DN m;
+        m.stateFile = QString::fromStdString(path);
+        m.printerName = "QueueA";
+        writeFile(path, c.content);
+        m.processStateInfoFromFile();
+        EXPECT_EQ(m.stateCode, c.stateCode);
+    }
+    writeFile(path, "56->QueueA->CODE=1001\n57->QueueA->CODE=4444\n");
+    model.processStateInfoFromFile();
+    EXPECT_EQ(model.stateMessage, QString::fromUtf8(kShortEdge));
+    EXPECT_EQ(model.stateLevel, "1");
+}
+
+TEST_F(DuplexFlagFile, AMissingFileLeavesTheState)
+{
+    model.stateMessage = "before";
+    model.processStateInfoFromFile();
+    EXPECT_EQ(model.stateMessage, "before");
+}
+
+TEST_F(DuplexFlagFile, ConfirmationReplacesTheNewestLineOfTheQueue)
+{
+    struct Case { const char *before; const char *after; };
+    const Case cases[] = {
+        {"56->QueueA->CODE=1001\n57->QueueA->CODE=4444\n", "57->QueueA->CODE=7777\n"},
+        {"55->QueueB->CODE=1\n57->QueueA->CODE=4444\n58->QueueB->CODE=2\n",
+         "55->QueueB->CODE=1\n58->QueueB->CODE=2\n57->QueueA->CODE=7777\n"},
+        // By number: 100 is the newest.
+        {"99->QueueA->CODE=1\n100->QueueA->CODE=4477\n", "100->QueueA->CODE=7777\n"},
+        // An older line after the newest one stays.
+        {"100->QueueA->CODE=4444\n99->QueueA->CODE=1\n", "99->QueueA->CODE=1\n100->QueueA->CODE=7777\n"},
+        // Lines of other queues whose names contain the queue name stay.
+        {"57->QueueA->CODE=4444\n58->QueueAB->CODE=1\n", "58->QueueAB->CODE=1\n57->QueueA->CODE=7777\n"},
+        // Broken lines of the queue go.
+        {"57->QueueA->CODE=4444\n90->QueueA\n", "57->QueueA->CODE=7777\n"},
+        // No line of the queue: a line without a job id, which no filter reads.
+        {"5->QueueB->CODE=1\n", "5->QueueB->CODE=1\n->QueueA->CODE=7777\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.before);
+        writeFile(path, c.before);
+        EXPECT_TRUE(model.writeStateToFile(QString::fromStdString(path), "7777"));
+        EXPECT_EQ(readFile(path), c.after);
+    }
+}
+
+TEST_F(DuplexFlagFile, AConfirmationThatCannotBeWrittenSaysSo)
+{
+    EXPECT_FALSE(model.writeStateToFile(QString::fromStdString(path + ".missing"), "7777"));
+    // The QZP847 printers duplex by themselves: nothing to confirm.
+    PrinterQZP8474DN other;
+    writeFile(path, "57->QueueA->CODE=4444\n");
+    EXPECT_FALSE(other.writeStateToFile(QString::fromStdString(path), "7777"));
+    EXPECT_EQ(readFile(path), "57->QueueA->CODE=4444\n");
+}
+
+// Holds the filter's lock on the file from another open file description.
+class LockHolder {
+public:
+    LockHolder(const std::string &path, int how) : fd_(open(path.c_str(), O_RDWR)) { flock(fd_, how); }
+    ~LockHolder() { release(); }
+    void release()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+TEST_F(DuplexFlagFile, ReadingWaitsForTheFiltersRewrite)
+{
+    writeFile(path, "57->QueueA->CODE=1001\n");
+    LockHolder filter(path, LOCK_EX);
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        model.processStateInfoFromFile();
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(done);
+    // The filter finishes its rewrite in place, then lets go.
+    writeFile(path, "57->QueueA->CODE=4444\n");
+    filter.release();
+    reader.join();
+    EXPECT_EQ(model.stateCode, "4444");
+}
+
+TEST_F(DuplexFlagFile, ConfirmingWaitsForReadersAndWriters)
+{
+    for (int how : {LOCK_SH, LOCK_EX}) {
+        SCOPED_TRACE(how);
+        writeFile(path, "57->QueueA->CODE=4444\n");
+        LockHolder other(path, how);
+        std::atomic<bool> done{false};
+        std::thread confirm([&] {
+            model.writeStateToFile(QString::fromStdString(path), "7777");
+            done = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(done);
+        EXPECT_EQ(readFile(path), "57->QueueA->CODE=4444\n");
+        other.release();
+        confirm.join();
+        EXPECT_EQ(readFile(path), "57->QueueA->CODE=7777\n");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#include "xvfb_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace montest {
+
+namespace {
+
+bool onPath(const char *program)
+{
+    const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+void end(pid_t &pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    int status = 0;
+    for (int waited = 0; waited < 3000; waited += 10) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    pid = -1;
+}
+
+// True once trayer's panel is on the display (it takes the tray selection
+// as it makes the panel).
+bool trayerPanelShown(const std::string &display)
+{
+    const std::string command =
+        "DISPLAY=" + display + " xwininfo -root -tree 2>/dev/null | grep -q '\"panel\": (\"panel\" \"trayer\")'";
+    return std::system(command.c_str()) == 0;
+}
+
+}  // namespace
+
+XvfbSession::~XvfbSession()
+{
+    end(trayer_);
+    end(xvfb_);
+}
+
+bool XvfbSession::start(std::string &why, int width, int height)
+{
+    if (!onPath("Xvfb") || !onPath("trayer") || !onPath("xwininfo")) {
+        why = "Xvfb, trayer or xwininfo is not installed";
+        return false;
+    }
+    int fds[2];
+    if (pipe(fds) != 0) {
+        why = "pipe failed";
+        return false;
+    }
+    xvfb_ = fork();
+    if (xvfb_ == 0) {
+        close(fds[0]);
+        const int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 0);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        setsid();
+        const std::string fd = std::to_string(fds[1]);
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+               static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    // Xvfb writes the display number it chose once it is ready.
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    if (number.empty()) {
+        why = "Xvfb did not start";
+        return false;
+    }
+    display_ = ":" + number;
+    setenv("DISPLAY", display_.c_str(), 1);
+
+    trayer_ = fork();
+    if (trayer_ == 0) {
+        const int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 0);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        setsid();
+        execlp("trayer", "trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "96",
+               "--heighttype", "pixel", "--height", "32", "--SetDockType", "true", "--SetPartialStrut", "true",
+               "--transparent", "false", "--tint", "0xdddddd", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    for (int waited = 0; waited < 10000; waited += 50) {
+        if (trayerPanelShown(display_))
+            return true;
+        int status = 0;
+        if (waitpid(trayer_, &status, WNOHANG) == trayer_) {
+            trayer_ = -1;
+            why = "trayer ended";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    why = "trayer did not come up";
+    return false;
+}
+
+}  // namespace montest

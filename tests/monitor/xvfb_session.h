@@ -1,0 +1,30 @@
+// A private X display (Xvfb on a free display number) with a system-tray
+// host (trayer), for the tests and pictures that need a real tray.  The
+// processes are this object's children and end with it.
+#pragma once
+
+#include <string>
+
+#include <sys/types.h>
+
+namespace montest {
+
+class XvfbSession {
+public:
+    XvfbSession() = default;
+    ~XvfbSession();   // ends trayer and Xvfb
+    XvfbSession(const XvfbSession &) = delete;
+    XvfbSession &operator=(const XvfbSession &) = delete;
+
+    // Starts both and sets DISPLAY for this process; false (with the
+    // reason) when Xvfb or trayer is missing or does not come up.
+    bool start(std::string &why, int width = 1024, int height = 768);
+    std::string display() const { return display_; }
+
+private:
+    pid_t xvfb_ = -1;
+    pid_t trayer_ = -1;
+    std::string display_;
+};
+
+}  // namespace montest
