@@ -1,6 +1,7 @@
 #include "statefile.h"
 
 #include "clock.h"
+#include "locked_file.h"
 #include "log.h"
 #include "state.h"
 
@@ -16,6 +17,8 @@
 #include <vector>
 
 namespace {
+
+namespace lockedfile = morv::lockedfile;
 
 bool g_turnOverGuard = false;
 constexpr size_t kMaxLines = 500;
@@ -48,36 +51,7 @@ int openWithRetries(const char *path, int flags, int attempts, long long pauseMi
     return -1;
 }
 
-bool writeAllFd(int fd, const std::string &s)
-{
-    size_t off = 0;
-    while (off < s.size()) {
-        ssize_t n = write(fd, s.data() + off, s.size() - off);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        off += static_cast<size_t>(n);
-    }
-    return true;
-}
 
-// Whole content of an open file.
-std::string slurp(int fd)
-{
-    std::string out;
-    char buf[4096];
-    lseek(fd, 0, SEEK_SET);
-    for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        out.append(buf, static_cast<size_t>(n));
-    }
-    return out;
-}
 
 std::vector<std::string> splitLines(const std::string &content)
 {
@@ -92,11 +66,6 @@ std::vector<std::string> splitLines(const std::string &content)
     return lines;
 }
 
-void lockFd(int fd, int how)
-{
-    while (flock(fd, how) < 0 && errno == EINTR) {
-    }
-}
 
 }  // namespace
 
@@ -121,12 +90,12 @@ int writeFile(const char *path, const char *jobId, const char *queue, const char
         dlog("writefile == NULL");
         return -1;
     }
-    lockFd(fd, LOCK_EX);
+    lockedfile::lock(fd, LOCK_EX);
     long long current = std::atoll(jobId);
     std::string out;
     bool found = false;
     size_t kept = 0;
-    for (const std::string &raw : splitLines(slurp(fd))) {
+    for (const std::string &raw : splitLines(lockedfile::readAll(fd))) {
         std::string line = chomp(raw);
         if (line.size() <= 2)
             continue;
@@ -151,7 +120,7 @@ int writeFile(const char *path, const char *jobId, const char *queue, const char
     if (!found)
         out += newLine;
     int result = 0;
-    if (ftruncate(fd, 0) < 0 || lseek(fd, 0, SEEK_SET) < 0 || !writeAllFd(fd, out)) {
+    if (!lockedfile::replaceAll(fd, out)) {
         dlog("writing %s failed: errno=%d %s", path, errno, std::strerror(errno));
         result = -1;
     }
@@ -166,8 +135,8 @@ int readFile(const char *path, char *buf, size_t size)
     int fd = openWithRetries(path, O_RDONLY, 8, 5000);
     if (fd < 0)
         return -1;
-    lockFd(fd, LOCK_SH);
-    std::string content = slurp(fd);
+    lockedfile::lock(fd, LOCK_SH);
+    std::string content = lockedfile::readAll(fd);
     close(fd);
     for (const std::string &line : splitLines(content)) {
         if (firstField(line) == JobIdChar && line.size() > 2) {
@@ -183,8 +152,8 @@ int overwriteFile(const char *path, const char *text)
     int fd = openWithRetries(path, O_RDWR, 8, 500);
     if (fd < 0)
         return -1;
-    lockFd(fd, LOCK_EX);
-    int result = (ftruncate(fd, 0) == 0 && writeAllFd(fd, text)) ? 0 : -1;
+    lockedfile::lock(fd, LOCK_EX);
+    int result = lockedfile::replaceAll(fd, text) ? 0 : -1;
     close(fd);
     return result;
 }

@@ -1,5 +1,7 @@
 #include "duplex_flag_file.h"
 
+#include "locked_file.h"
+
 #include <QDebug>
 
 #include <sys/file.h>
@@ -13,43 +15,12 @@ namespace duplexflag {
 
 namespace {
 
+using namespace morv::lockedfile;
+
 const QString kSeparator = QStringLiteral("->");
 
-void lock(int fd, int how)
-{
-    while (flock(fd, how) < 0 && errno == EINTR) {
-    }
-}
 
-std::string readAll(int fd)
-{
-    std::string out;
-    char buf[4096];
-    lseek(fd, 0, SEEK_SET);
-    for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        out.append(buf, static_cast<size_t>(n));
-    }
-    return out;
-}
 
-bool writeAll(int fd, const std::string &s)
-{
-    size_t off = 0;
-    while (off < s.size()) {
-        ssize_t n = write(fd, s.data() + off, s.size() - off);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        off += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 QStringList toLines(const std::string &content)
 {
@@ -162,7 +133,7 @@ bool writeCode(const QString &path, const QString &queue, const QString &text)
         qDebug().noquote() << "write to file " + l;
         out += l.toUtf8().toStdString() + "\n";
     }
-    bool ok = ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, out);
+    bool ok = replaceAll(fd, out);
     if (close(fd) != 0)   // releases the lock
         ok = false;
     if (!ok)

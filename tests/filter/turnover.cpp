@@ -1,5 +1,7 @@
 #include "turnover.h"
 
+#include "locked_file.h"
+
 #include <sys/file.h>
 
 #include <chrono>
@@ -9,17 +11,6 @@
 #include <vector>
 
 namespace {
-
-std::string readLocked(int fd)
-{
-    std::string out;
-    char buf[4096];
-    lseek(fd, 0, SEEK_SET);
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0)
-        out.append(buf, static_cast<size_t>(n));
-    return out;
-}
 
 bool isJobLine(const std::string &line, const std::string &job)
 {
@@ -57,8 +48,8 @@ std::string TurnOverUser::lineOf(const std::string &flagFile, const std::string 
     int fd = open(flagFile.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return "";
-    flock(fd, LOCK_SH);
-    std::string content = readLocked(fd);
+    morv::lockedfile::lock(fd, LOCK_SH);
+    std::string content = morv::lockedfile::readAll(fd);
     close(fd);
     std::istringstream in(content);
     std::string line;
@@ -73,8 +64,8 @@ bool TurnOverUser::confirm(const std::string &flagFile, const std::string &jobId
     int fd = open(flagFile.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return false;
-    flock(fd, LOCK_EX);
-    std::istringstream in(readLocked(fd));
+    morv::lockedfile::lock(fd, LOCK_EX);
+    std::istringstream in(morv::lockedfile::readAll(fd));
     std::string out, line;
     while (std::getline(in, line)) {
         if (isJobLine(line, jobId)) {
@@ -83,8 +74,7 @@ bool TurnOverUser::confirm(const std::string &flagFile, const std::string &jobId
         }
         out += line + "\n";
     }
-    bool ok = ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0 &&
-              write(fd, out.data(), out.size()) == static_cast<ssize_t>(out.size());
+    bool ok = morv::lockedfile::replaceAll(fd, out);
     close(fd);
     return ok;
 }
