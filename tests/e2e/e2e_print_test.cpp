@@ -356,8 +356,15 @@ TEST_F(EndToEnd, CancelDuringAPage)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_NE(readText(log).find("Print Job Canceled from the Computer or USB Lost Connect"), std::string::npos)
         << readText(log);
-    const auto commands = model749.commands();
-    EXPECT_NE(std::find(commands.begin(), commands.end(), "CancelJob?"), commands.end());
+    // The simulated printer was held in the middle of the page, so the
+    // request may still be on its way through the backend.
+    auto askedToCancel = [&] {
+        const auto commands = model749.commands();
+        return std::find(commands.begin(), commands.end(), "CancelJob?") != commands.end();
+    };
+    for (int i = 0; i < 500 && !askedToCancel(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(askedToCancel());
     // The filter runs the cancel program last: wait for its clean-up.
     for (int i = 0; i < 500 && !(channelGone(job) && printFiles().empty()); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
