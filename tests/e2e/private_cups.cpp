@@ -176,6 +176,8 @@ bool PrivateCups::installPrograms(std::string &why)
             why = "cannot install " + f;
             return false;
         }
+    if (setup_.postinst.empty())
+        return true;
     // The driver's shared tree, made as the package makes it.
     const CommandResult r = runCommand({"sh", setup_.postinst, "configure"}, {{"MORV_INSTALL_ROOT", root_}});
     if (r.status != 0) {
@@ -191,6 +193,10 @@ bool PrivateCups::installPrograms(std::string &why)
 
 bool PrivateCups::start(std::string &why)
 {
+    if (geteuid() != 0) {
+        why = "a private cupsd needs root";
+        return false;
+    }
     char pattern[] = "/tmp/morv-e2e.XXXXXX";
     if (!mkdtemp(pattern)) {
         why = "mkdtemp failed";

@@ -1,9 +1,10 @@
-// A private CUPS scheduler for end-to-end tests: its own configuration,
-// spool, logs and domain socket in a temporary tree, the driver's filters,
-// mime rules and cancel program installed into it, and a base directory for
-// the driver's shared files set up by the package's own postinst script.
-// Nothing of the system's CUPS is touched.  It needs root (cupsd runs its
-// filters as user lp).
+// A private CUPS scheduler for tests: its own configuration, spool, logs and
+// domain socket in a temporary tree, the driver's filters, mime rules and
+// cancel program installed into it, and a base directory for the driver's
+// shared files set up by the package's own postinst script (all optional: a
+// scheduler that only lists queues needs none of them).  Nothing of the
+// system's CUPS is touched.  It needs root (cupsd runs its filters as user
+// lp).
 #pragma once
 
 #include <cups/cups.h>
@@ -18,9 +19,9 @@ namespace e2e {
 
 struct CupsSetup {
     std::vector<std::string> filters;   // programs for ServerBin/filter
-    std::string cancelProgram;
+    std::string cancelProgram;          // with postinst
     std::vector<std::string> mimeFiles; // .types / .convs
-    std::string postinst;               // the package's postinst script
+    std::string postinst;               // the package's postinst script ("" : no shared tree)
     std::string timeScale = "0.05";     // MORV_TIME_SCALE for the filter
     int firstJobId = 1;
 };

@@ -1,26 +1,21 @@
-// A private CUPS scheduler for the queue-discovery tests: its own tree,
-// configuration, spool and domain socket under /tmp, queues added with
-// lpadmin and small PPDs whose NickName is the make-and-model under test.
-// Nothing of the system's CUPS is touched.  Needs root (cupsd runs its
-// helpers as user lp).
+// The private CUPS scheduler of the queue-discovery tests: the tests'
+// common private scheduler, with queues whose make-and-model (their small
+// PPD's NickName) and URI each case chooses.  Needs root.
 #pragma once
+
+#include "private_cups.h"
 
 #include <string>
 #include <vector>
-
-#include <sys/types.h>
 
 namespace montest {
 
 class PrivateCupsd {
 public:
-    PrivateCupsd() = default;
-    ~PrivateCupsd();   // stops the scheduler, removes the tree
-    PrivateCupsd(const PrivateCupsd &) = delete;
-    PrivateCupsd &operator=(const PrivateCupsd &) = delete;
+    PrivateCupsd() : cups_(e2e::CupsSetup{}) {}
 
-    bool start(std::string &why);
-    std::string socketPath() const { return root_ + "/cups.sock"; }
+    bool start(std::string &why) { return cups_.start(why); }
+    std::string socketPath() const { return cups_.socketPath(); }
 
     // A queue with the given make-and-model (as its PPD's NickName) and URI.
     bool addQueue(const std::string &name, const std::string &makeAndModel, const std::string &uri,
@@ -32,8 +27,7 @@ public:
     int run(const std::vector<std::string> &argv, std::string &out) const;
 
 private:
-    std::string root_;
-    pid_t cupsd_ = -1;
+    e2e::PrivateCups cups_;
     int ppdCount_ = 0;
 };
 
