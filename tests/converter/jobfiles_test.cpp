@@ -16,6 +16,17 @@
 #include <vector>
 
 using namespace jobfiles;
+
+namespace {
+
+// True when the marker text has a line of job `job` ("JOB PID START").  A
+// plain search for "57 " would also find a process id ending in 57.
+bool hasJobLine(const std::string &text, const std::string &job)
+{
+    return text.rfind(job + " ", 0) == 0 || text.find("\n" + job + " ") != std::string::npos;
+}
+
+}  // namespace
 using testutil::exists;
 using testutil::listDir;
 using testutil::readFile;
@@ -140,7 +151,7 @@ TEST(RunningMarker, ExistsWhileAnyConverterConverts)
     EXPECT_TRUE(exists(markerPath(d)));
     leaveMarker(d, a.pid());
     EXPECT_TRUE(exists(markerPath(d))) << "job 58 still converts";
-    EXPECT_EQ(readFile(markerPath(d)).find("57 "), std::string::npos);
+    EXPECT_FALSE(hasJobLine(readFile(markerPath(d)), "57"));
     leaveMarker(d, b.pid());
     EXPECT_FALSE(exists(markerPath(d)));
 }
@@ -156,8 +167,8 @@ TEST(RunningMarker, ConvertersThatNoLongerRunAreDropped)
     }   // killed without leaving
     ASSERT_TRUE(enterMarker(d, "58", *recordOf(alive.pid())));
     const std::string text = readFile(markerPath(d));
-    EXPECT_EQ(text.find("57 "), std::string::npos) << text;
-    EXPECT_NE(text.find("58 "), std::string::npos) << text;
+    EXPECT_FALSE(hasJobLine(text, "57")) << text;
+    EXPECT_TRUE(hasJobLine(text, "58")) << text;
     leaveMarker(d, alive.pid());
     EXPECT_FALSE(exists(markerPath(d)));
 }
