@@ -64,6 +64,18 @@ bool sleepMicros(long long micros)
     return !interrupted();
 }
 
+bool sleepUntil(double deadline)
+{
+    timespec until{};
+    until.tv_sec = static_cast<time_t>(deadline);
+    until.tv_nsec = static_cast<long>((deadline - static_cast<double>(until.tv_sec)) * 1e9);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+        if (interrupted())
+            return false;
+    }
+    return !interrupted();
+}
+
 double timeout(double seconds, double floorSeconds)
 {
     double t = seconds * scale();

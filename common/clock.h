@@ -16,6 +16,10 @@ bool sleepMicros(long long micros);
 inline bool sleepMillis(long long ms) { return sleepMicros(ms * 1000); }
 inline bool sleepSeconds(double s) { return sleepMicros(static_cast<long long>(s * 1e6)); }
 
+// Waits until the monotonic time `deadline` (seconds, see now()), a time
+// already on this clock's scale; ended early like sleepMicros.
+bool sleepUntil(double deadline);
+
 // A read or wait time-out of `seconds`, scaled like the pauses but never
 // below `floorSeconds`.
 double timeout(double seconds, double floorSeconds = 0.002);

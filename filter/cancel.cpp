@@ -107,16 +107,24 @@ std::string format(const char *fmt, Args... args)
     return buf;
 }
 
+// The first lines of a print-log entry: pages, paper size, resolution and
+// (where the model's log has it) the copies, in the entry's own formats.
+std::string recordLines(const char *pages, const char *paper, const char *resolutionFmt, const char *copies)
+{
+    std::string e = format(pages, printPage);
+    e += format(paper, pPrintLog ? pPrintLog->cPaperSize : "");
+    e += format(resolutionFmt, pPrintLog ? pPrintLog->cResolution : "");
+    if (copies)
+        e += format(copies, pPrintLog ? pPrintLog->cCopies : "");
+    return e;
+}
+
 void writeCancelLog(int signum)
 {
     char state[PATH_LEN] = {};
     readFile(PrinterStateFilePth, state, sizeof state);
-    std::string e;
-    e += format(kModel.logPagesCancel, printPage);
-    e += format(kModel.logSizeCancel, pPrintLog ? pPrintLog->cPaperSize : "");
-    e += format(kModel.logResolutionCancel, pPrintLog ? pPrintLog->cResolution : "");
-    if (kModel.logCopiesCancel)
-        e += format(kModel.logCopiesCancel, pPrintLog ? pPrintLog->cCopies : "");
+    std::string e = recordLines(kModel.logPagesCancel, kModel.logSizeCancel, kModel.logResolutionCancel,
+                                kModel.logCopiesCancel);
     e += "EndTime:" + nowText();
     if (Flag_CancelJob == 1)
         e += format("打印状态：%s\n", state) + "Print Job Canceled from the Printer\n";
@@ -224,12 +232,7 @@ void appendPrintLog()
 {
     char state[PATH_LEN] = {};
     readFile(PrinterStateFilePth, state, sizeof state);
-    std::string e;
-    e += format(kModel.logPages, printPage);
-    e += format(kModel.logSize, pPrintLog ? pPrintLog->cPaperSize : "");
-    e += format(kModel.logResolution, pPrintLog ? pPrintLog->cResolution : "");
-    if (kModel.logCopies)
-        e += format(kModel.logCopies, pPrintLog ? pPrintLog->cCopies : "");
+    std::string e = recordLines(kModel.logPages, kModel.logSize, kModel.logResolution, kModel.logCopies);
     e += format(kModel.logState, state);
     e += "EndTime:" + nowText();
     e += "\n==================================\n\n";

@@ -70,7 +70,7 @@ ssize_t readBack(char *buf, size_t size, double seconds)
         if (timeLeft && !(n < 0 && (err == EINTR || err == EAGAIN))) {
             // The channel is closed or missing: nothing will come, but the
             // dialogue keeps its pace as with a silent printer.
-            morv::clock::sleepSeconds((deadline - morv::clock::now()) / morv::clock::scale());
+            morv::clock::sleepUntil(deadline);
             safePoint();
         }
         return 0;

@@ -109,9 +109,6 @@ const ResolutionRow kResolutions[] = {
     {"300dpi", 3, true}, {"200dpi", 4, true},
 };
 
-const Choice kMediaTypes[] = {{"PLAIN", 0}};
-const Choice kInputSlots[] = {{"AUTO", 0}};
-
 using H = HeaderItem;
 const HeaderStep kHeader[] = {
     {H::Resolution, nullptr},
@@ -158,8 +155,8 @@ const ModelTraits kModel = {
     .unknownError = "MORV未知错误",
     .clearList = kClearList,
     .resolutions = kResolutions,
-    .mediaTypes = kMediaTypes,
-    .inputSlots = kInputSlots,
+    .mediaTypes = {},   // the header does not use the media type or tray choices
+    .inputSlots = {},
     .readsFingerOption = false,
     .startEvents = {"Event=StartOfJob0;", "Event=StartOfJob4;", "Event=StartOfJob1;", "Event=StartOfJob2;",
                     "Event=StartOfJob3;"},
@@ -182,12 +179,11 @@ const ModelTraits kModel = {
                            "Resolution=300x300;", "Resolution=200x200;"},
     .mediaSizes = kMediaSizes,
     .rasterSizes = kRasterSizes,
-    // The header of this model always says plain paper and the automatic tray.
-    .mediaTypeCommands = {"MediaType=plain;", "MediaType=plain;", "MediaType=plain;", "MediaType=plain;",
-                          "MediaType=plain;"},
-    .inputTrayCommands = {"MediaInputTrayCheck=auto;", "MediaInputTrayCheck=auto;", "MediaInputTrayCheck=auto;",
-                          "MediaInputTrayCheck=auto;", "MediaInputTrayCheck=auto;"},
-    .sidesCommands = {"Sides=OneSided;", "Sides=OneSided;", "Sides=OneSided;"},
+    // Unused: this model's header always says plain paper, the automatic
+    // tray and one side (literal items above).
+    .mediaTypeCommands = {},
+    .inputTrayCommands = {},
+    .sidesCommands = {},
     .pageOrder = PageOrder::ManualDuplex,
     .resendOnOutOfMemory = true,
     .reportPrintingAfterRed = true,

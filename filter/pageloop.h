@@ -4,6 +4,8 @@
 
 #include <dirent.h>
 
+#include <vector>
+
 enum class LoopExit {
     EndOfPages,     // remove the channel, end the job, unlock
     ToUnlock,       // the printer cancelled the job after a plane: straight to the unlock
@@ -24,5 +26,4 @@ struct PagePlan {
     bool skipWait;        // its name was posted long ago: do not wait on the channel
     bool turnOverBefore;  // the user turns the stack over before this page
 };
-#include <vector>
 std::vector<PagePlan> pageOrder(int n, int duplex);

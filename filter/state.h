@@ -70,14 +70,11 @@ extern PrintLog *pPrintLog;
 extern channel::Channel jobChannel;
 
 // Copies src into a fixed buffer, cut to fit.
+void copyText(char *dst, size_t n, const char *src);
 template <size_t N>
 void copyText(char (&dst)[N], const char *src)
 {
-    size_t i = 0;
-    for (; src && src[i] && i + 1 < N; ++i)
-        dst[i] = src[i];
-    dst[i] = '\0';
+    copyText(dst, N, src);
 }
-void copyText(char *dst, size_t n, const char *src);
 
 bool isNetwork();   // device_type == 2
