@@ -174,7 +174,7 @@ TEST_F(QueueDiscovery, OverlongDestinationTextsAreCutWithALogLine)
     ASSERT_EQ(w->printers.size(), 1);
     EXPECT_EQ(std::strlen(w->printers[0].deviceUri), 255u);
     EXPECT_EQ(std::string(w->printers[0].deviceUri), longUri.substr(0, 255));
-    EXPECT_TRUE(log.contains("device-uri"));
+    EXPECT_TRUE(log.containsText("device-uri"));
     // The cut URI still reaches its printer.
     ASSERT_NE(w->printer, nullptr);
     EXPECT_EQ(w->printer->printerIP, "10.255.255.4");

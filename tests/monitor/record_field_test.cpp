@@ -35,7 +35,7 @@ TEST(RecordField, LongTextsAreCutOnAUtf8Boundary)
         EXPECT_EQ(copyRecordField(field, sizeof field, c.text.c_str(), "device-uri"), c.cut);
         EXPECT_EQ(std::strlen(field), c.kept);
         EXPECT_EQ(std::string(field), c.text.substr(0, c.kept));
-        EXPECT_EQ(log.contains("device-uri"), c.cut);
+        EXPECT_EQ(log.containsText("device-uri"), c.cut);
     }
 }
 

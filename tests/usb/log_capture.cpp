@@ -33,3 +33,20 @@ void LogCapture::clear()
     std::lock_guard<std::mutex> lock(mu_);
     lines_.clear();
 }
+
+bool LogCapture::containsText(const QString &text) const
+{
+    for (const QString &l : lines())
+        if (l.contains(text))
+            return true;
+    return false;
+}
+
+int LogCapture::count(const QString &line) const
+{
+    int n = 0;
+    for (const QString &l : lines())
+        if (l.trimmed() == line)
+            ++n;
+    return n;
+}

@@ -15,7 +15,9 @@ public:
     LogCapture &operator=(const LogCapture &) = delete;
 
     QStringList lines() const;
-    bool contains(const QString &line) const { return lines().contains(line); }
+    bool contains(const QString &line) const { return lines().contains(line); }   // a line equal to `line`
+    bool containsText(const QString &text) const;                                // a line containing `text`
+    int count(const QString &line) const;   // lines equal to `line`, surrounding blanks aside
     void clear();
 
 private:
