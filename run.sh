@@ -78,10 +78,7 @@ test_all() {
 demo() {
   deps
   build
-  if [ -x scripts/demo.sh ]; then
-    exec scripts/demo.sh build
-  fi
-  exec build/printersim/bench/morv-job-demo build
+  exec scripts/demo.sh build
 }
 
 package() {
