@@ -177,8 +177,6 @@ void installTermHandler()
     install(SIGTERM, onTerm);
 }
 
-bool termPending() { return g_termPending != 0; }
-
 void safePoint()
 {
     if (!g_termPending)

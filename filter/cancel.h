@@ -12,7 +12,6 @@ void installLogHandlers();
 // SIGTERM: recorded for the next safe point.
 void installTermHandler();
 
-bool termPending();
 // Runs a pending cancellation (and does not return then).
 void safePoint();
 // A pause of the dialogue that is also a safe point.

@@ -37,32 +37,14 @@ bool PrinterModel::isRequest(const std::string &command)
 
 void PrinterModel::receive(const char *data, size_t n)
 {
-    std::function<void()> notify;
-    {
-        std::lock_guard<std::mutex> lock(mu_);
-        stream_.feed(data, n);
-        if (pendingNotify_) {
-            pendingNotify_ = false;
-            notify = listener_;
-        }
-    }
-    if (notify)
-        notify();
+    std::lock_guard<std::mutex> lock(mu_);
+    stream_.feed(data, n);
 }
 
 void PrinterModel::drain()
 {
-    std::function<void()> notify;
-    {
-        std::lock_guard<std::mutex> lock(mu_);
-        stream_.flush();
-        if (pendingNotify_) {
-            pendingNotify_ = false;
-            notify = listener_;
-        }
-    }
-    if (notify)
-        notify();
+    std::lock_guard<std::mutex> lock(mu_);
+    stream_.flush();
 }
 
 bool PrinterModel::hasOutput() const
@@ -77,12 +59,6 @@ std::string PrinterModel::takeOutput(size_t max)
     std::string out = output_.substr(0, std::min(max, output_.size()));
     output_.erase(0, out.size());
     return out;
-}
-
-void PrinterModel::setOutputListener(std::function<void()> listener)
-{
-    std::lock_guard<std::mutex> lock(mu_);
-    listener_ = std::move(listener);
 }
 
 void PrinterModel::setDefault(const std::string &command, const std::string &answer)
@@ -123,12 +99,6 @@ void PrinterModel::outOfMemoryAfterBlackPlane(int page)
     oomPages_.push_back(page);
 }
 
-void PrinterModel::answerAt(size_t commandsSeen, const std::string &command, const std::string &answer)
-{
-    std::lock_guard<std::mutex> lock(mu_);
-    ats_.push_back({commandsSeen, command, answer});
-}
-
 void PrinterModel::setHook(Hook hook)
 {
     std::lock_guard<std::mutex> lock(mu_);
@@ -147,7 +117,6 @@ void PrinterModel::queue(const std::string &answer)
     if (answer.empty())
         return;
     output_ += answer;
-    pendingNotify_ = true;
 }
 
 std::optional<std::string> PrinterModel::pickAnswer(const ZqlEvent &e)
@@ -161,13 +130,6 @@ std::optional<std::string> PrinterModel::pickAnswer(const ZqlEvent &e)
     if (silence_ > 0) {
         --silence_;
         return std::nullopt;
-    }
-    for (auto it = ats_.begin(); it != ats_.end(); ++it) {
-        if (commandCount_ >= it->after && it->command == e.text) {
-            std::string a = it->answer;
-            ats_.erase(it);
-            return a;
-        }
     }
     if (oomArmed_ && e.text == kStatus) {
         oomArmed_ = false;

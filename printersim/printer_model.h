@@ -44,8 +44,6 @@ public:
     // Answer bytes waiting for the host; takeOutput removes up to `max` bytes.
     bool hasOutput() const;
     std::string takeOutput(size_t max = static_cast<size_t>(-1));
-    // Called (without the model lock) whenever new answer bytes are queued.
-    void setOutputListener(std::function<void()> listener);
 
     // ---- scripting ------------------------------------------------------
     // The answer a request gets when no script applies.  Keys are command
@@ -63,9 +61,6 @@ public:
     void answerAfterFiller(int k);
     // The first "Status?" after page `page`'s black plane answers "3038".
     void outOfMemoryAfterBlackPlane(int page);
-    // Answer `answer` to the first `command` request after `commandsSeen`
-    // commands have been received (an exact point for a cancel code "4").
-    void answerAt(size_t commandsSeen, const std::string &command, const std::string &answer);
     // A free hook consulted first for every request; an engaged result is the
     // answer ("" = no answer).
     using Hook = std::function<std::optional<std::string>(const ZqlEvent &request, size_t commandIndex)>;
@@ -100,8 +95,6 @@ private:
     std::map<std::string, std::string> defaults_;
     struct Script { std::deque<std::string> answers; bool repeatLast = false; };
     std::map<std::string, Script> scripts_;
-    struct At { size_t after; std::string command; std::string answer; };
-    std::vector<At> ats_;
     int silence_ = 0;
     bool silent_ = false;
     int afterFiller_ = 0;
@@ -111,7 +104,6 @@ private:
     Hook hook_;
     Observer observer_;
     size_t packageCount_ = 0;
-    std::function<void()> listener_;
     std::string output_;
     std::vector<ZqlEvent> transcript_;
     std::vector<std::string> answers_;
@@ -121,7 +113,6 @@ private:
     std::string planeData_;
     std::vector<size_t> planePackages_;
     size_t commandCount_ = 0;
-    bool pendingNotify_ = false;
 };
 
 }  // namespace printersim

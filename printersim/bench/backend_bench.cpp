@@ -186,8 +186,6 @@ void BackendBench::loop()
                 unsigned char reply[4] = {req[0], kStatusOk, 0, 0};
                 ssize_t w = write(side_, reply, sizeof reply);
                 (void)w;
-                std::lock_guard<std::mutex> lock(mu_);
-                ++drains_;
             } else if (n == 0) {
                 sideOpen = false;
             }
@@ -287,12 +285,6 @@ int BackendBench::wait(double seconds)
     return status_;
 }
 
-void BackendBench::signal(int sig)
-{
-    if (pid_ > 0 && !exited_)
-        kill(pid_, sig);
-}
-
 std::string BackendBench::errText() const
 {
     std::lock_guard<std::mutex> lock(mu_);
@@ -323,12 +315,6 @@ std::vector<std::string> BackendBench::messages() const
         if (l.compare(0, 6, "DEBUG:") != 0 && l.compare(0, 6, "DEBUG[") != 0)
             out.push_back(l);
     return out;
-}
-
-size_t BackendBench::drains() const
-{
-    std::lock_guard<std::mutex> lock(mu_);
-    return drains_;
 }
 
 }  // namespace printersim

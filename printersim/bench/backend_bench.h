@@ -48,7 +48,6 @@ public:
     // Waits for the filter to exit; returns its exit status (or 128 + signal),
     // or -1 when it is still running after `seconds` (it is then killed).
     int wait(double seconds = 60.0);
-    void signal(int sig);
     pid_t pid() const { return pid_; }
     // Memory of the filter in KiB, sampled while wait() waits: its peak
     // resident size (shared libraries included) and the peak of its private
@@ -60,7 +59,6 @@ public:
     std::vector<std::string> errLines() const;
     // stderr lines that are CUPS messages (not DEBUG:)
     std::vector<std::string> messages() const;
-    size_t drains() const;
     // Called from the bench thread for every complete stderr line.
     void setLineObserver(std::function<void(const std::string &)> observer) { lineObserver_ = std::move(observer); }
 
@@ -74,7 +72,6 @@ private:
     std::thread thread_;
     mutable std::mutex mu_;
     std::string errText_;
-    size_t drains_ = 0;
     int status_ = -1;
     long peakRssKb_ = 0;
     long peakAnonKb_ = 0;
