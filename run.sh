@@ -25,7 +25,7 @@ PACKAGES=(
   # tests and demo
   cups cups-client cups-bsd cups-filters cups-ipp-utils
   jbigkit-bin umockdev libumockdev-dev
-  xvfb x11-utils trayer imagemagick fonts-wqy-zenhei faketime
+  xvfb x11-utils trayer imagemagick faketime
   ghostscript poppler-utils
   # packaging
   dpkg-dev fakeroot file
