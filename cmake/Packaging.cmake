@@ -123,8 +123,9 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR MORV)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "driver for the MORV A4 two-colour (black and red) laser printers")
 set(CPACK_PACKAGE_DESCRIPTION "CUPS driver of the MORV QZP749 and QZP847 printer families: raster converter,
-ZQL print filters for the QZP749D and QZP847D, printer descriptions and the
-job clean-up program.  Add a queue with
+ZQL print filters for the QZP749D and QZP847D, printer descriptions, the
+job clean-up program, the status monitor statemonitor and the settings tool
+printsetup with its help documents.  Add a queue with
  lpadmin -p NAME -E -v URI -m morv/QZP749.ppd   (or morv/QZP847.ppd).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -134,7 +135,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The CUPS chain that renders jobs into raster (pdftopdf, gstoraster) and
 # the scheduler with its socket and usb backends.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "cups-daemon, cups-filters, ghostscript")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, cups-client")
+# xdg-utils: pdfReader shows the help documents through xdg-open.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, cups-client, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${MORV_POSTINST};${MORV_POSTRM}")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # A shipped driver reads no test seams from its environment: cpack refuses
