@@ -245,7 +245,15 @@ TEST(Launcher, AToolWindowIsApplicationModalAndFreedWhenClosed)
 
 TEST(Printsetup, ASecondStartExitsAtOnceWithStatusZeroAndTheFirstRunsOn)
 {
+    // Sanitizer builds: Qt's offscreen platform keeps its screen to the end
+    // (Qt 5.15), which the programs' leak check would report at exit.
+    const std::string suppressions = setuptest::env().root + "/lsan.supp";
+    setuptest::writeFile(suppressions, "leak:libqoffscreen.so\n");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                       QStringLiteral("suppressions=") + QString::fromStdString(suppressions));
     QProcess first;
+    first.setProcessEnvironment(environment);
     first.setProcessChannelMode(QProcess::ForwardedChannels);
     first.start(QStringLiteral(PRINTSETUP), QStringList());
     ASSERT_TRUE(first.waitForStarted(5000));
@@ -259,6 +267,8 @@ TEST(Printsetup, ASecondStartExitsAtOnceWithStatusZeroAndTheFirstRunsOn)
     ASSERT_TRUE(QFile::exists(lock)) << "the first instance did not take its lock";
 
     QProcess second;
+    second.setProcessEnvironment(environment);
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
     second.start(QStringLiteral(PRINTSETUP), QStringList());
     ASSERT_TRUE(second.waitForFinished(5000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
