@@ -34,3 +34,9 @@ gtest_discover_tests(setup_network_usb_tests
   TEST_PREFIX "setup.network."
   DISCOVERY_MODE PRE_TEST
   PROPERTIES ENVIRONMENT "LD_PRELOAD=${MORV_UMOCKDEV_PRELOAD}" LABELS "setup;usb" TIMEOUT 60)
+
+# A picture of the window after a read, for review (scripts/screenshots.sh);
+# not a test.
+add_executable(setup_network_screenshots network/screenshots_main.cpp ../monitor/xvfb_session.cpp)
+target_include_directories(setup_network_screenshots PRIVATE ${MORV_QT_PRINTERS_DIR})
+target_link_libraries(setup_network_screenshots PRIVATE setup_network printersim_usb)
