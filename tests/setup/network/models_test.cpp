@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -81,6 +82,9 @@ TEST(PrinterFactory, ModelAndProductIdForEachName)
         EXPECT_TRUE(log.contains(QStringLiteral("printerPID::%1").arg(c.pid)));
     }
 }
+
+// Callers own the model objects and free them through the base.
+static_assert(std::has_virtual_destructor_v<Printer>);
 
 TEST(PrinterModels, IdentityAndCommandsOfEachClass)
 {
