@@ -1,5 +1,6 @@
 #include "programgrop.h"
 
+#include "mainwindow.h"
 #include "paths.h"
 #include "tool_window.h"
 #include "ui_programgrop.h"
@@ -30,7 +31,7 @@ void ProgramGrop::on_pushButton_4_clicked()
 
 void ProgramGrop::on_pushButton_5_clicked()
 {
-    // Network address window: setupui::showToolWindow(new MainWindow).
+    setupui::showToolWindow(new MainWindow);
 }
 
 void ProgramGrop::on_pushButton_6_clicked()

@@ -1,6 +1,7 @@
 // The launcher ProgramGrop: its form, the help button (runs the viewer's
 // command line and waits for it), how tool windows are opened and freed,
 // and the program's single instance.
+#include "mainwindow.h"
 #include "programgrop.h"
 #include "setup_test_env.h"
 #include "tool_window.h"
@@ -241,6 +242,29 @@ TEST(Launcher, AToolWindowIsApplicationModalAndFreedWhenClosed)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The network address window opens from its button as an application-modal
+// dialog window and is freed when it closes.  With no printer on the bus it
+// says so in a box while it opens; the box is answered.
+TEST(Launcher, TheAddressButtonOpensTheAddressWindow)
+{
+    setuptest::MessageBoxCatcher boxes;
+    ProgramGrop launcher;
+    launcher.show();
+    launcher.ui->pushButton_5->click();
+    QPointer<MainWindow> window;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *m = qobject_cast<MainWindow *>(w))
+            window = m;
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowModality(), Qt::ApplicationModal);
+    EXPECT_TRUE(window->windowFlags() & Qt::Dialog);
+    EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose));
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
 }
 
 TEST(Printsetup, ASecondStartExitsAtOnceWithStatusZeroAndTheFirstRunsOn)
