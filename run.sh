@@ -6,7 +6,7 @@
 #   ./run.sh test      deps + build + every test, then again with AddressSanitizer and
 #                      UndefinedBehaviorSanitizer (build-asan/); the exit status is the tests'
 #   ./run.sh demo      print a sample job and show what the printer received
-#   ./run.sh package   build the Debian package (build-package/*.deb)
+#   ./run.sh package   build the Debian package (build-package/*.deb) and check it with lintian
 #   ./run.sh screenshots  pictures of the status monitor under Xvfb, in a folder it prints
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
@@ -25,7 +25,7 @@ PACKAGES=(
   xvfb x11-utils trayer imagemagick fonts-wqy-zenhei faketime
   ghostscript poppler-utils
   # packaging
-  dpkg-dev fakeroot file
+  dpkg-dev fakeroot file lintian
 )
 
 as_root() {
@@ -83,9 +83,19 @@ demo() {
 
 package() {
   deps
-  configure_and_build build-package -DCMAKE_BUILD_TYPE=Release -DMORV_TEST_SEAMS=OFF -DMORV_BUILD_TESTS=OFF
+  # Debian's build flags: hardening, and debug information for the -dbgsym package.
+  local flags=(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get)
+  local cppflags; cppflags=$(env "${flags[@]}" CPPFLAGS)
+  rm -f build-package/*.deb
+  configure_and_build build-package -DCMAKE_BUILD_TYPE=Release -DMORV_TEST_SEAMS=OFF -DMORV_BUILD_TESTS=OFF \
+    -DCMAKE_C_FLAGS="$(env "${flags[@]}" CFLAGS) $cppflags" \
+    -DCMAKE_CXX_FLAGS="$(env "${flags[@]}" CXXFLAGS) $cppflags" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(env "${flags[@]}" LDFLAGS)" \
+    -DCMAKE_SHARED_LINKER_FLAGS="$(env "${flags[@]}" LDFLAGS)"
   (cd build-package && cpack -G DEB)
   ls -1 build-package/*.deb
+  echo "== lintian"
+  lintian --fail-on error --display-info build-package/*.deb
 }
 
 screenshots() {
