@@ -6,7 +6,7 @@
 #   ./run.sh test      deps + build + every test, then again with AddressSanitizer and
 #                      UndefinedBehaviorSanitizer (build-asan/); the exit status is the tests'
 #   ./run.sh demo      print a sample job and show what the printer received
-#   ./run.sh package   build the Debian package (build-package/*.deb) and check it with lintian
+#   ./run.sh package   build the Debian package (build-package/*.deb)
 #   ./run.sh screenshots  pictures of the status monitor under Xvfb, in a folder it prints
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
@@ -94,6 +94,7 @@ package() {
     -DCMAKE_SHARED_LINKER_FLAGS="$(env "${flags[@]}" LDFLAGS)"
   (cd build-package && cpack -G DEB)
   ls -1 build-package/*.deb
+  # Debian's own checker: its errors fail the package (overrides: packaging/lintian-overrides).
   echo "== lintian"
   lintian --fail-on error --display-info build-package/*.deb
 }

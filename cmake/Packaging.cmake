@@ -58,6 +58,8 @@ file(CONFIGURE OUTPUT ${MORV_POSTINST} @ONLY CONTENT [=[#!/bin/sh
 # tree below another root (a staged `cmake --install` with DESTDIR).
 set -e
 
+@MORV_RELOAD_SCHEDULER@
+
 BASE="${MORV_INSTALL_ROOT:-}@MORV_PREFIX@"
 CUPS_USER=lp
 CUPS_GROUP=lp
@@ -73,8 +75,6 @@ shared_file() {  # name user:group mode
     [ -e "$BASE/bin/$1" ] || : > "$BASE/bin/$1"
     owner "$2" "$3" "$BASE/bin/$1"
 }
-
-@MORV_RELOAD_SCHEDULER@
 
 case "${1:-configure}" in
 configure)
