@@ -28,7 +28,7 @@ PACKAGES=(
   xvfb x11-utils trayer imagemagick faketime
   ghostscript poppler-utils
   # packaging
-  dpkg-dev fakeroot file
+  dpkg-dev fakeroot file lintian
 )
 
 as_root() {
@@ -86,9 +86,20 @@ demo() {
 
 package() {
   deps
-  configure_and_build build-package -DCMAKE_BUILD_TYPE=Release -DMORV_TEST_SEAMS=OFF -DMORV_BUILD_TESTS=OFF
+  # Debian's build flags: hardening, and debug information for the -dbgsym package.
+  local flags=(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get)
+  local cppflags; cppflags=$(env "${flags[@]}" CPPFLAGS)
+  rm -f build-package/*.deb
+  configure_and_build build-package -DCMAKE_BUILD_TYPE=Release -DMORV_TEST_SEAMS=OFF -DMORV_BUILD_TESTS=OFF \
+    -DCMAKE_C_FLAGS="$(env "${flags[@]}" CFLAGS) $cppflags" \
+    -DCMAKE_CXX_FLAGS="$(env "${flags[@]}" CXXFLAGS) $cppflags" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(env "${flags[@]}" LDFLAGS)" \
+    -DCMAKE_SHARED_LINKER_FLAGS="$(env "${flags[@]}" LDFLAGS)"
   (cd build-package && cpack -G DEB)
   ls -1 build-package/*.deb
+  # Debian's own checker: its errors fail the package (overrides: packaging/lintian-overrides).
+  echo "== lintian"
+  lintian --fail-on error --display-info build-package/*.deb
 }
 
 screenshots() {

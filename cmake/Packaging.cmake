@@ -28,10 +28,35 @@
 #                                             remove them; nobody else looks in
 # The filters run as CUPS's user lp.  Existing state files are kept (their
 # owners and modes are set again); purging the package removes them.
+#
+# The Debian package ships its programs stripped; their symbols go to the
+# morv-a4doubleprinter-dbgsym package (files under /usr/lib/debug/.build-id/,
+# found by gdb through the programs' build ids), so that a crash a user
+# reports can still be read.  The package carries the copyright file and
+# changelog in /usr/share/doc/morv-a4doubleprinter/ and lintian's overrides
+# for the files under /opt.
 
 install(TARGETS jbigtozql-749d jbigtozql-847d
         DESTINATION ${CUPS_SERVERBIN}/filter
         PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# The scheduler reads the mime rules, and with them which filters exist, when
+# it starts or reloads.  Maintainer scripts tell a running scheduler through
+# the init system's own tools, which honour the machine's policy-rc.d, and
+# never start a stopped one.  The SysV script reloads (cupsd re-reads once
+# the running jobs have ended); Debian's cups.service has no reload, so under
+# systemd it is restarted if it runs.  A scheduler that cannot be told fails
+# neither installation nor removal: the new rules apply from its next start.
+set(MORV_RELOAD_SCHEDULER [=[reload_scheduler() {
+    [ -z "${MORV_INSTALL_ROOT:-}" ] && [ -z "${DPKG_ROOT:-}" ] || return 0
+    if [ -d /run/systemd/system ]; then
+        deb-systemd-invoke try-restart cups.service \
+            || echo "cups.service was not restarted; restart it to use the MORV printer types" >&2
+    elif [ -x /etc/init.d/cups ] && invoke-rc.d --quiet cups status >/dev/null 2>&1; then
+        invoke-rc.d cups force-reload \
+            || echo "cups was not reloaded; reload it to use the MORV printer types" >&2
+    fi
+}]=])
 
 set(MORV_POSTINST ${CMAKE_CURRENT_BINARY_DIR}/packaging/postinst)
 file(CONFIGURE OUTPUT ${MORV_POSTINST} @ONLY CONTENT [=[#!/bin/sh
@@ -39,6 +64,8 @@ file(CONFIGURE OUTPUT ${MORV_POSTINST} @ONLY CONTENT [=[#!/bin/sh
 # missing, owners and modes set in every case.  MORV_INSTALL_ROOT puts the
 # tree below another root (a staged `cmake --install` with DESTDIR).
 set -e
+
+@MORV_RELOAD_SCHEDULER@
 
 BASE="${MORV_INSTALL_ROOT:-}@MORV_PREFIX@"
 CUPS_USER=lp
@@ -76,10 +103,7 @@ configure)
     fi
     owner root:root 0666 "$BASE/bin/.ad/.ppds_qzpdouble"
     # The scheduler reads filters and mime rules when it starts.
-    if [ -z "${MORV_INSTALL_ROOT:-}" ] && [ -d /run/systemd/system ] \
-        && systemctl is-active --quiet cups.service 2>/dev/null; then
-        systemctl try-restart cups.service || true
-    fi
+    reload_scheduler
     ;;
 esac
 exit 0
@@ -91,6 +115,14 @@ file(CHMOD ${MORV_POSTINST} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GRO
 set(MORV_POSTRM ${CMAKE_CURRENT_BINARY_DIR}/packaging/postrm)
 file(CONFIGURE OUTPUT ${MORV_POSTRM} @ONLY CONTENT [=[#!/bin/sh
 set -e
+
+@MORV_RELOAD_SCHEDULER@
+
+# The scheduler forgets the removed printer types.
+if [ "${1:-}" = remove ]; then
+    reload_scheduler
+fi
+
 BASE="@MORV_PREFIX@"
 if [ "${1:-}" = purge ]; then
     rm -f "$BASE/bin/PrinterState_qzpdouble" "$BASE/bin/qzpdouble_print_log" "$BASE/bin/duplexFlagInfo_qzpdouble"
@@ -117,8 +149,31 @@ install(CODE "
 ")
 
 # ---- Debian package ------------------------------------------------------
+set(MORV_PACKAGE_NAME morv-a4doubleprinter)
+set(MORV_PACKAGING_DIR ${CMAKE_CURRENT_SOURCE_DIR}/packaging)
+
+# The changelog's newest entry names the version being built.
+file(STRINGS ${MORV_PACKAGING_DIR}/changelog MORV_CHANGELOG_TOP LIMIT_COUNT 1)
+if(NOT MORV_CHANGELOG_TOP MATCHES "^${MORV_PACKAGE_NAME} \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog: the newest entry is not version ${PROJECT_VERSION}: "
+                      "${MORV_CHANGELOG_TOP}")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${MORV_PACKAGING_DIR}/changelog)
+# Compressed without name and time stamp, so that the package builds the same
+# bytes every time.
+set(MORV_CHANGELOG_GZ ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz)
+execute_process(COMMAND gzip -9 -n -c ${MORV_PACKAGING_DIR}/changelog
+                OUTPUT_FILE ${MORV_CHANGELOG_GZ} RESULT_VARIABLE MORV_GZIP_RESULT)
+if(NOT MORV_GZIP_RESULT EQUAL 0)
+  message(FATAL_ERROR "compressing packaging/changelog failed")
+endif()
+install(FILES ${MORV_PACKAGING_DIR}/copyright ${MORV_CHANGELOG_GZ}
+        DESTINATION /usr/share/doc/${MORV_PACKAGE_NAME})
+install(FILES ${MORV_PACKAGING_DIR}/lintian-overrides
+        DESTINATION /usr/share/lintian/overrides RENAME ${MORV_PACKAGE_NAME})
+
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME morv-a4doubleprinter)
+set(CPACK_PACKAGE_NAME ${MORV_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR MORV)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "driver for the MORV A4 two-colour (black and red) laser printers")
@@ -138,6 +193,12 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "cups-daemon, cups-filters, ghostscript")
 # xdg-utils: pdfReader shows the help documents through xdg-open.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, cups-client, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${MORV_POSTINST};${MORV_POSTRM}")
+# Every file under /etc is a conffile: listed from the staged tree.
+set(CPACK_MORV_CONFFILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/conffiles)
+list(APPEND CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CPACK_MORV_CONFFILES})
+list(APPEND CPACK_PRE_BUILD_SCRIPTS ${MORV_PACKAGING_DIR}/conffiles.cmake)
+# Stripped programs in the package, their symbols in the -dbgsym package.
+list(APPEND CPACK_PRE_BUILD_SCRIPTS ${MORV_PACKAGING_DIR}/dbgsym.cmake)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # A shipped driver reads no test seams from its environment: cpack refuses
 # a build configured with them.
