@@ -342,7 +342,19 @@ TEST_F(EndToEnd, CancelDuringAPage)
     }
     const auto cancelled = cups->run({"cancel", std::to_string(job)});
     EXPECT_EQ(cancelled.status, 0) << cancelled.output;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The filter takes the cancellation while the printer still holds the
+    // page: it asks the printer to cancel (its log, in the scheduler's).
+    const std::string jobTag = "[Job " + std::to_string(job) + "] ";
+    auto filterAskedToCancel = [&] {
+        std::istringstream log(cups->errorLog());
+        for (std::string line; std::getline(log, line);)
+            if (line.find(jobTag) != std::string::npos && line.find("send: CancelJob?") != std::string::npos)
+                return true;
+        return false;
+    };
+    for (int i = 0; i < 500 && !filterAskedToCancel(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(filterAskedToCancel());
     {
         std::lock_guard<std::mutex> lock(mu);
         release = true;
