@@ -56,12 +56,23 @@ XvfbSession::~XvfbSession()
     end(xvfb_);
 }
 
+bool XvfbSession::installed(std::string &why)
+{
+    std::string missing;
+    for (const char *program : {"Xvfb", "trayer", "xwininfo"}) {
+        if (!onPath(program))
+            missing += std::string(missing.empty() ? "" : ", ") + program;
+    }
+    if (missing.empty())
+        return true;
+    why = "not installed: " + missing + " (./run.sh deps installs them)";
+    return false;
+}
+
 bool XvfbSession::start(std::string &why, int width, int height)
 {
-    if (!onPath("Xvfb") || !onPath("trayer") || !onPath("xwininfo")) {
-        why = "Xvfb, trayer or xwininfo is not installed";
+    if (!installed(why))
         return false;
-    }
     int fds[2];
     if (pipe(fds) != 0) {
         why = "pipe failed";
