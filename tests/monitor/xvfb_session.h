@@ -25,8 +25,11 @@ public:
     std::string display() const { return display_; }
 
 private:
+    bool startOnce(std::string &why, int width, int height);
+
     pid_t xvfb_ = -1;
     pid_t trayer_ = -1;
+    int xvfbErr_ = -1;   // Xvfb's messages
     std::string display_;
 };
 
