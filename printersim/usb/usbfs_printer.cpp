@@ -99,6 +99,13 @@ int UsbfsPrinter::openHandles()
     return static_cast<int>(claims_.size());
 }
 
+int UsbfsPrinter::readsWaiting() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mu_);
+    return static_cast<int>(
+        std::count_if(urbs_.begin(), urbs_.end(), [](const UrbPtr &u) { return u->in() && !u->finished; }));
+}
+
 gboolean UsbfsPrinter::onIoctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer self)
 {
     static_cast<UsbfsPrinter *>(self)->handle(client);

@@ -64,6 +64,7 @@ public:
     std::set<int> claimedInterfaces();   // by any open handle
     std::set<int> detachedInterfaces() const;  // kernel driver detached from
     int openHandles();
+    int readsWaiting() const;   // IN transfers submitted and not yet completed
 
 private:
     struct Urb;

@@ -14,9 +14,11 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +27,21 @@ using converter::Bitmap;
 using testutil::Rgb;
 
 namespace {
+
+// True once the process is seen blocked in a pause (nanosleep or
+// clock_nanosleep, as /proc lists its current system call), within 10 s.
+bool eventuallyPausing(pid_t pid)
+{
+    const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+    for (int i = 0; i < 10000; ++i) {
+        std::ifstream in(path);
+        long number = -1;
+        if (in >> number && (number == SYS_nanosleep || number == SYS_clock_nanosleep))
+            return true;
+        usleep(1000);
+    }
+    return false;
+}
 
 constexpr Rgb kWhite{255, 255, 255};
 constexpr Rgb kBlack{0, 0, 0};
@@ -318,8 +335,11 @@ TEST_F(ConverterProgram, JobWithoutPagesEndsTheFiltersWaitToo)
     EXPECT_EQ(filter.name(jobfiles::blackPlanePath(dir, job, 1)), "convert-end");
     EXPECT_EQ(testutil::listDir(dir).size(), 2u) << "placeholder and process record";
     EXPECT_FALSE(testutil::exists(jobfiles::blackPlanePath(dir, job, 1)));
+    // The converter waits for the filter's end: it is seen in the pause
+    // between its looks at the channel, and still running.
+    EXPECT_TRUE(eventuallyPausing(converter.pid())) << "the converter waits for the filter's end";
     int status = 0;
-    EXPECT_FALSE(converter.waitFor(100, status)) << "the converter waits for the filter's end";
+    EXPECT_FALSE(converter.waitFor(0, status)) << "the converter waits for the filter's end";
 
     filter.remove();
     ASSERT_TRUE(converter.waitFor(3000, status));

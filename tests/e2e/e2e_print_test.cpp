@@ -5,6 +5,7 @@
 #include "jbig_codec.h"
 #include "jobfiles.h"
 #include "pdf_writer.h"
+#include "printer_qzp7494dn.h"
 #include "printer_model.h"
 #include "private_cups.h"
 #include "tcp_printer.h"
@@ -341,7 +342,19 @@ TEST_F(EndToEnd, CancelDuringAPage)
     }
     const auto cancelled = cups->run({"cancel", std::to_string(job)});
     EXPECT_EQ(cancelled.status, 0) << cancelled.output;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The filter takes the cancellation while the printer still holds the
+    // page: it asks the printer to cancel (its log, in the scheduler's).
+    const std::string jobTag = "[Job " + std::to_string(job) + "] ";
+    auto filterAskedToCancel = [&] {
+        std::istringstream log(cups->errorLog());
+        for (std::string line; std::getline(log, line);)
+            if (line.find(jobTag) != std::string::npos && line.find("send: CancelJob?") != std::string::npos)
+                return true;
+        return false;
+    };
+    for (int i = 0; i < 500 && !filterAskedToCancel(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(filterAskedToCancel());
     {
         std::lock_guard<std::mutex> lock(mu);
         release = true;
@@ -376,15 +389,19 @@ TEST_F(EndToEnd, QZP749TwoSidedJobGoesOnWhenTheUserConfirms)
     const int job = print("q749", {"Duplex=DuplexNoTumble"});
     const std::string flags = cups->binDir() + "duplexFlagInfo_qzpdouble";
     const std::string request = std::to_string(job) + "->q749->CODE=4477";
-    const std::string confirmed = std::to_string(job) + "->q749->CODE=7777\n";
     bool asked = false;
     // The status monitor's part: when the filter asks for the turn-over,
-    // the user confirms (the filter may write over a confirmation that
-    // falls between its own writes; the monitor then confirms again).
+    // the user confirms, and the monitor's model of the queue writes the
+    // confirmation as its "确定" button does (the filter may write over a
+    // confirmation that falls between its own writes; the monitor then
+    // confirms again).
+    PrinterQZP7494DN monitor;
+    monitor.printerName = QStringLiteral("q749");
+    monitor.stateFile = QString::fromStdString(flags);
     for (int i = 0; i < 3000 && cups->jobState(job) < IPP_JSTATE_CANCELED; ++i) {
         if (readText(flags).find(request) != std::string::npos) {
             asked = true;
-            std::ofstream(flags, std::ios::trunc) << confirmed;
+            EXPECT_TRUE(monitor.writeStateToFile(monitor.stateFile, QStringLiteral("7777")));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -9,12 +9,17 @@
 
 #include <cstdlib>
 
+#include <unistd.h>
+
 int main(int argc, char **argv)
 {
     montest::setUp();
     montest::PrivateCupsd cupsd;
     std::string why;
-    if (cupsd.start(why)) {
+    if (geteuid() != 0) {
+        // cupsd runs its filters as user lp: only root can start one.
+        montest::setSharedCupsd(nullptr, "a private cupsd needs root", false);
+    } else if (cupsd.start(why)) {
         setenv("CUPS_SERVER", cupsd.socketPath().c_str(), 1);
         montest::setSharedCupsd(&cupsd);
     } else {

@@ -2,6 +2,7 @@
 // their queue field, the newest job by number, the confirmation line, and
 // the lock shared with the filter.
 #include "duplex_flag_file.h"
+#include "lock_waiters.h"
 #include "monitor_test_env.h"
 #include "qt_printers.h"
 #include "printer_qzp7494dn.h"
@@ -12,7 +13,6 @@
 #include <sys/file.h>
 
 #include <atomic>
-#include <chrono>
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
@@ -140,7 +140,8 @@ TEST_F(DuplexFlagFile, ReadingWaitsForTheFiltersRewrite)
         model.processStateInfoFromFile();
         done = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The reader has reached the lock and waits there.
+    EXPECT_TRUE(montest::waitForLockWaiter(path));
     EXPECT_FALSE(done);
     // The filter finishes its rewrite in place, then lets go.
     writeFile(path, "57->QueueA->CODE=4444\n");
@@ -160,7 +161,8 @@ TEST_F(DuplexFlagFile, ConfirmingWaitsForReadersAndWriters)
             model.writeStateToFile(QString::fromStdString(path), "7777");
             done = true;
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // The confirmation has reached the lock and waits there.
+        EXPECT_TRUE(montest::waitForLockWaiter(path));
         EXPECT_FALSE(done);
         EXPECT_EQ(readFile(path), "57->QueueA->CODE=4444\n");
         other.release();

@@ -1,5 +1,6 @@
 #include "monitor_test_env.h"
 
+#include "desktop_isolation.h"
 #include "printstatemonitor.h"
 #include "ui_printstatemonitor.h"
 
@@ -53,6 +54,7 @@ const Environment &setUp(const char *timeScale)
     setenv("CUPS_SERVER", (g_env.root + "/no-scheduler.sock").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("MORV_TIME_SCALE", timeScale, 0);
+    isolateFromDesktop(g_env.root);
     std::atexit(removeTree);
     return g_env;
 }

@@ -2,7 +2,8 @@
 // base directory (MORV_BASE_DIR) with the filter's state files, a private
 // runtime directory for the single-instance lock, no window system
 // (offscreen) unless the test brings one, no reachable CUPS unless the test
-// starts its own, and the fast clock.
+// starts its own, the fast clock, and nothing of the caller's desktop
+// session (desktop_isolation.h).
 #pragma once
 
 #include "printer_struct.h"

@@ -17,17 +17,20 @@ namespace montest {
 namespace {
 PrivateCupsd *g_cupsd = nullptr;
 std::string g_whyNot;
+bool g_canRunHere = true;
 }  // namespace
 
-void setSharedCupsd(PrivateCupsd *cupsd, const std::string &whyNot)
+void setSharedCupsd(PrivateCupsd *cupsd, const std::string &whyNot, bool canRunHere)
 {
     g_cupsd = cupsd;
     g_whyNot = whyNot;
+    g_canRunHere = canRunHere;
 }
 
-PrivateCupsd *sharedCupsd(std::string &whyNot)
+PrivateCupsd *sharedCupsd(std::string &whyNot, bool &canRunHere)
 {
     whyNot = g_whyNot;
+    canRunHere = g_canRunHere;
     return g_cupsd;
 }
 
@@ -49,9 +52,11 @@ protected:
     void SetUp() override
     {
         std::string why;
-        cupsd = montest::sharedCupsd(why);
-        if (!cupsd)
+        bool canRunHere = true;
+        cupsd = montest::sharedCupsd(why, canRunHere);
+        if (!cupsd && !canRunHere)
             GTEST_SKIP() << why;
+        ASSERT_NE(cupsd, nullptr) << "the private cupsd did not start: " << why;
         ASSERT_TRUE(cupsd->removeAllQueues(why)) << why;
         // A fresh flag file: polls of the listed queues ask no printer.
         montest::writeFile(env().flagFile(), "");

@@ -20,14 +20,29 @@
 
 namespace {
 
-std::string g_noDisplay;   // why there is no X display, or ""
+// Why the tests cannot run here: the X programs are not installed (the
+// tests are skipped), or they are and the display or the tray host did not
+// come up (the tests fail).  Both "" when the tray is there.
+std::string g_notInstalled;
+std::string g_displayFailed;
+
+// The process id written in the single-instance lock file (QLockFile: the
+// id on the first line); 0 when there is none.
+qint64 lockHolder(const QString &lockPath)
+{
+    QFile f(lockPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return f.readLine().trimmed().toLongLong();
+}
 
 class Tray : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!g_noDisplay.empty())
-            GTEST_SKIP() << g_noDisplay;
+        if (!g_notInstalled.empty())
+            GTEST_SKIP() << g_notInstalled;
+        ASSERT_EQ(g_displayFailed, "") << "Xvfb and trayer are installed but the tray did not come up";
         ASSERT_TRUE(montest::waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000));
     }
 };
@@ -53,7 +68,7 @@ TEST_F(Tray, ASecondStartExitsAtOnceWithStatusZero)
     first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     first.start(QStringLiteral(STATEMONITOR), QStringList());
     ASSERT_TRUE(first.waitForStarted(5000));
-    ASSERT_TRUE(montest::waitUntil([&] { return QFile::exists(lock); }, 10000));
+    ASSERT_TRUE(montest::waitUntil([&] { return lockHolder(lock) == first.processId(); }, 10000));
 
     QProcess second;
     second.start(QStringLiteral(STATEMONITOR), QStringList());
@@ -63,17 +78,19 @@ TEST_F(Tray, ASecondStartExitsAtOnceWithStatusZero)
     // It opened no window: nothing of the monitor's on its output.
     EXPECT_FALSE(second.readAllStandardError().contains("updatePrinters"));
 
-    // The first goes on undisturbed.
+    // The first goes on undisturbed, still the instance that holds the lock.
     EXPECT_EQ(first.state(), QProcess::Running);
-    EXPECT_FALSE(first.waitForFinished(300));
+    EXPECT_EQ(lockHolder(lock), first.processId());
     first.terminate();
     ASSERT_TRUE(first.waitForFinished(5000));
 
-    // Once it has ended the program starts again.
+    // Once it has ended the program starts again: the new one takes the
+    // lock and runs on.
     QProcess third;
     third.start(QStringLiteral(STATEMONITOR), QStringList());
     ASSERT_TRUE(third.waitForStarted(5000));
-    EXPECT_FALSE(third.waitForFinished(500));
+    EXPECT_TRUE(montest::waitUntil([&] { return lockHolder(lock) == third.processId(); }, 10000));
+    EXPECT_EQ(third.state(), QProcess::Running);
     third.terminate();
     third.waitForFinished(5000);
 }
@@ -84,10 +101,13 @@ int main(int argc, char **argv)
 {
     montest::setUp();
     montest::XvfbSession x;
-    if (x.start(g_noDisplay))
+    std::string why;
+    if (!montest::XvfbSession::installed(why))
+        g_notInstalled = why;
+    else if (x.start(why))
         setenv("QT_QPA_PLATFORM", "xcb", 1);
-    else if (g_noDisplay.empty())
-        g_noDisplay = "no X display";
+    else
+        g_displayFailed = why.empty() ? "no X display" : why;
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -226,8 +227,13 @@ TEST_F(Window, AListedQueueWithoutAModelIsNeverPolled)
     EXPECT_EQ(w.ui->printer_state->text(), QString::fromUtf8("打印机列表无可用MORV设备"));
     EXPECT_EQ(w.ui->printer_state->styleSheet(), "color:red");
     w.printerStateCheck();
+    // A few polls of the timer (counted after the window's own check).
+    ASSERT_TRUE(w.statusTimer->isActive());
     w.statusTimer->setInterval(1);
-    montest::waitUntil([] { return false; }, 30);   // a few timer polls
+    int polls = 0;
+    const auto counter = QObject::connect(w.statusTimer, &QTimer::timeout, [&polls] { ++polls; });
+    EXPECT_TRUE(montest::waitUntil([&polls] { return polls >= 3; }));
+    QObject::disconnect(counter);
     EXPECT_EQ(w.printer, nullptr);
     EXPECT_EQ(w.ui->printer_state->text(), QString::fromUtf8("打印机列表无可用MORV设备"));
     // Choosing another queue brings a model back.

@@ -168,13 +168,16 @@ TEST_F(Exchange, PrinterPulledOutWhileTheAnswerIsAwaited)
     model().goSilent();
     ASSERT_EQ(link.initDevice(), 0);
     ASSERT_EQ(send("Status?"), 0);
-    std::thread puller([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Pulled out once the link's read is in flight on the emulated bus.
+    bool pulledWhileReading = false;
+    std::thread puller([this, &pulledWhileReading] {
+        pulledWhileReading = eventually([this] { return bus.usbfs(printer).readsWaiting() > 0; });
         bus.unplug(printer);
     });
     std::string answer;
     EXPECT_EQ(read(answer), usb_communicate::kReadFailed);
     puller.join();
+    EXPECT_TRUE(pulledWhileReading);
     EXPECT_EQ(link.releaseDevice(), usb_communicate::kInterfaceFailed);
     EXPECT_TRUE(linkClosed());
 }
