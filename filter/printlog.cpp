@@ -1,5 +1,6 @@
 #include "printlog.h"
 
+#include "locked_file.h"
 #include "log.h"
 #include "model.h"
 #include "state.h"
@@ -28,7 +29,7 @@ void appendToLog(const std::string &entry)
         dlog("open file error:%s", PrintLogFile);
         return;
     }
-    flock(fileno(f), LOCK_EX);
+    morv::lockedfile::lock(fileno(f), LOCK_EX);
     std::fwrite(entry.data(), 1, entry.size(), f);
     std::fclose(f);
 }

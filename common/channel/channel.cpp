@@ -1,5 +1,7 @@
 #include "channel.h"
 
+#include <sys/sem.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -108,6 +110,11 @@ void teardown(Channel &ch, const char *tag)
             std::fprintf(stderr, "DEBUG: %s delete deleteshm error errno=%d %s\n", tag, errno, std::strerror(errno));
         ch.shmid = -1;
     }
+}
+
+bool present(key_t key)
+{
+    return semget(key, 0, 0) >= 0;
 }
 
 int produce(Channel &ch, const char *value, int type, const char *tag)

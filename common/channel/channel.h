@@ -31,6 +31,10 @@ int initreceiver_jid(Channel &ch, const char *tag, key_t key);
 // are cleared, so a second call does nothing.
 void teardown(Channel &ch, const char *tag);
 
+// True while the channel of `key` is there (its semaphore set exists): the
+// filter removes it at the end of its job.
+bool present(key_t key);
+
 // Producer: post a value (types 1, 2, 4: decimal text) or a file name (type
 // 3: a black-plane path or "convert-end").  Result 0, or -1 when a wait
 // failed (the channel was removed).
