@@ -4,10 +4,11 @@
 // converter if it still runs, takes it off the running marker, removes the
 // job's leftover page files and a hand-off channel left behind, and exits 0.
 // It touches nothing of other jobs.  It works only in the package's
-// print-files directory: a job id that is not a number, or another
+// print-files directory: a text that is not a job id (job_id.h), or another
 // directory, is refused with exit status 2 (the filter does not look at the
 // status; a person who runs the program by hand learns that nothing was
 // done).
+#include "job_id.h"
 #include "jobfiles.h"
 #include "leftover_channel.h"
 #include "paths.h"
@@ -18,6 +19,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -44,8 +46,9 @@ int main(int argc, char **argv)
     }
     const std::string given = argv[1];
     const std::string jobId = argv[2];
-    if (!jobfiles::isJobId(jobId)) {
-        std::fprintf(stderr, "DEBUG: %s job id \"%s\" is not a number, nothing done\n", kTag, jobId.c_str());
+    const std::optional<int> jobKey = morv::parseJobId(jobId);
+    if (!jobKey) {
+        std::fprintf(stderr, "DEBUG: %s job id \"%s\" is not a job id, nothing done\n", kTag, jobId.c_str());
         return 2;
     }
     const std::string dir = morv::printFilesDir();
@@ -62,8 +65,7 @@ int main(int argc, char **argv)
     }
     jobfiles::leaveMarkerJob(dir, jobId);
     const int files = jobfiles::removeJobFiles(dir, jobId);
-    const long long key = std::strtoll(jobId.c_str(), nullptr, 10);
-    const int objects = key <= INT_MAX ? canceljob::removeLeftoverChannel(static_cast<key_t>(key)) : 0;
+    const int objects = channel::removeLeftover(static_cast<key_t>(*jobKey));
     std::fprintf(stderr, "DEBUG: %s job %s: %d file(s) and %d channel object(s) removed\n", kTag,
                  jobId.c_str(), files, objects);
     return 0;

@@ -4,7 +4,6 @@
 #include "clock.h"
 
 #include <fcntl.h>
-#include <sys/sem.h>
 #include <unistd.h>
 
 namespace converter {
@@ -48,7 +47,7 @@ bool abandonJob(channel::Channel &ch, int jobKey, const std::string &placeholder
     bool ok = post(ch, "1", channel::ITEM_COPIES) && post(ch, "1", channel::ITEM_PAGESCOUNT)
               && post(ch, lastSlotName, channel::ITEM_FILENAME) && post(ch, channel::CONVERT_END, channel::ITEM_FILENAME);
     // The filter removes the channel at the end of its job.
-    while (ok && semget(jobKey, 0, 0) >= 0) {
+    while (ok && channel::present(jobKey)) {
         if (cancelled()) {
             ok = false;
             break;

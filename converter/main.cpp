@@ -18,6 +18,7 @@
 #include "clock.h"
 #include "converter_log.h"
 #include "handoff.h"
+#include "job_id.h"
 #include "job_settings.h"
 #include "jobfiles.h"
 #include "page_converter.h"
@@ -31,9 +32,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -121,8 +122,9 @@ int main(int argc, char **argv)
     }
     ConversionJob job;
     job.jobId = argv[1];
-    // The job id is also the key of the hand-off channel, an int.
-    if (!jobfiles::isJobId(job.jobId) || std::strtoll(argv[1], nullptr, 10) > INT_MAX) {
+    // The job id is also the key of the hand-off channel.
+    const std::optional<int> jobKey = morv::parseJobId(job.jobId);
+    if (!jobKey) {
         logError("job id \"%s\" is not a CUPS job id", argv[1]);
         return 1;
     }
@@ -160,11 +162,10 @@ int main(int argc, char **argv)
     if (!self || !jobfiles::writeRecord(pidRecord, *self))
         logDebug("cannot write the process record %s", pidRecord.c_str());
 
-    const int jobKey = static_cast<int>(std::strtol(job.jobId.c_str(), nullptr, 10));
     channel::Channel ch;
     int status = 1;
-    if (channel::initsender_jid(ch, kTag, jobKey) == 1) {
-        status = run(job, input, ch, jobKey);
+    if (channel::initsender_jid(ch, kTag, *jobKey) == 1) {
+        status = run(job, input, ch, *jobKey);
         channel::unlinkshm(ch.shm_send_receve);   // the filter removes the channel
     } else {
         logError("cannot open the page hand-off channel of job %s", job.jobId.c_str());

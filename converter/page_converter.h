@@ -2,6 +2,7 @@
 // files of its pages.
 #pragma once
 
+#include "conversion_result.h"
 #include "job_settings.h"
 #include "page_render.h"
 
@@ -17,14 +18,6 @@ struct ConversionJob {
     std::string printFilesDir;   // with trailing '/'
     std::string binDir;          // with trailing '/' (watermark bitmaps)
     JobSettings settings;
-};
-
-struct ConversionResult {
-    std::vector<std::string> blackFiles;   // complete black plane files, page order
-    std::vector<std::string> files;        // every complete file, for a clean-up
-    int copies = 1;                        // the raster's copy count for the printer
-    bool cancelled = false;
-    std::string error;                     // why the conversion stopped early
 };
 
 // Converts page after page until the stream ends, `cancelled` returns true,

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "bitmap.h"
-#include "page_converter.h"
+#include "conversion_result.h"
 
 #include <future>
 #include <string>

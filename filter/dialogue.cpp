@@ -1,10 +1,10 @@
 #include "dialogue.h"
 
-#include "cancel.h"
 #include "clock.h"
 #include "log.h"
 #include "model.h"
 #include "report.h"
+#include "signals.h"
 #include "state.h"
 #include "statefile.h"
 

@@ -5,36 +5,26 @@
 #include "channel.h"
 #include "clock.h"
 #include "dialogue.h"
+#include "job_id.h"
 #include "log.h"
 #include "model.h"
 #include "options.h"
 #include "pageloop.h"
 #include "paths.h"
+#include "printlog.h"
 #include "raster.h"
 #include "report.h"
+#include "running_marker.h"
+#include "signals.h"
 #include "state.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
-
-// CUPS job ids are positive ints; anything else never names a job of ours
-// (and 0 would be IPC_PRIVATE as a channel key).
-bool validJobId(const char *text)
-{
-    size_t len = std::strlen(text);
-    if (len < 1 || len > 10)
-        return false;
-    for (size_t i = 0; i < len; ++i)
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-    long long v = std::atoll(text);
-    return v >= 1 && v <= INT_MAX;
-}
 
 void buildPaths()
 {
@@ -44,7 +34,7 @@ void buildPaths()
     std::snprintf(DuplexFlagInfoFilePth, sizeof DuplexFlagInfoFilePth, "%sduplexFlagInfo_qzpdouble",
                   binfilePth.c_str());
     std::snprintf(PrintLogFile, sizeof PrintLogFile, "%sqzpdouble_print_log", binfilePth.c_str());
-    std::snprintf(fnwaitin, sizeof fnwaitin, "%sppmtojbig", tmpfilePth.c_str());
+    copyText(fnwaitin, jobfiles::markerPath(tmpfilePth).c_str());
 }
 
 void fillPrintLog(const char *title, const char *copies)
@@ -77,17 +67,12 @@ void openChannel()
         pauseMicros(100000);
 }
 
-bool usableValue(const char *text)
-{
-    return text[0] && std::strcmp(text, " ") != 0 && std::strcmp(text, "0") != 0;
-}
-
 void receiveValue(int type, char *dst, size_t n)
 {
     for (;;) {
         const char *text = channel::consume(jobChannel, type, kModel.tag);
         safePoint();
-        if (usableValue(text)) {
+        if (channel::usable(text)) {
             copyText(dst, n, text);
             return;
         }
@@ -120,20 +105,21 @@ int main(int argc, char *argv[])
     installLogHandlers();
     const char *uri = std::getenv("DEVICE_URI");
     device_type = (uri && std::strstr(uri, "usb://")) ? 1 : (uri && std::strstr(uri, "socket://")) ? 2 : 0;
-    installTermHandler();
+    installTermHandler(cancel_job);
     prepareBackChannel();
 
     if (argc < 6) {
         dlog("usage: %s job-id user title copies options [file]", argc > 0 ? argv[0] : "jbigtozql");
         return 0;
     }
-    if (!validJobId(argv[1])) {
-        dlog("job id \"%s\" is not 1 to 10 decimal digits; nothing to print", argv[1]);
+    const std::optional<int> jobId = morv::parseJobId(argv[1]);
+    if (!jobId) {
+        dlog("job id \"%s\" is not a CUPS job id; nothing to print", argv[1]);
         return 0;
     }
     copyText(PrinterName, argv[0]);
     copyText(JobIdChar, argv[1]);
-    JobId = std::atol(argv[1]);
+    JobId = *jobId;
     copyText(Copies, argv[4]);
     CopiesNumber = std::atoi(Copies);
     buildPaths();
@@ -153,7 +139,7 @@ int main(int argc, char *argv[])
     if (kModel.statusBeforeLock)
         CheckStatus();
     int lockResult = Flag_CancelJob ? 0 : CheckLockPrinter();
-    bool skipToFinal = false;
+    bool cancelledInLoop = false;
     if (Flag_CancelJob) {
         // The printer cancelled the job before it was locked.
         teardownChannel();
@@ -170,15 +156,13 @@ int main(int argc, char *argv[])
         case LoopExit::EndOfPages:
             endOfPages();
             break;
-        case LoopExit::ToUnlock:
-            break;
-        case LoopExit::ToFinal:
-            skipToFinal = true;
+        case LoopExit::Cancelled:
+            cancelledInLoop = true;
             break;
         }
     }
 
-    if (!Flag_CancelJob && !skipToFinal)
+    if (!Flag_CancelJob && !cancelledInLoop)
         CheckUnlockPrinter(lockResult, CopiesNumber);
     if (lockResult != 0 && !Flag_CancelJob) {
         dlog("the printer could not be locked; the job is cancelled");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 template <typename T>
 struct Table {
@@ -52,6 +53,15 @@ struct AskTiming {
     int retries;
     int fillerBlanks;    // 0: no filler
     bool drainAndRead;   // each retry ends with a drain and one more read
+};
+
+// The values of a print-log entry (printlog.h).
+struct PrintLogValues {
+    int pages;               // printPage
+    const char *paper;       // cPaperSize
+    const char *resolution;  // cResolution
+    const char *copies;      // cCopies, as given on the command line
+    const char *state;       // the job's line of the printer state file
 };
 
 enum class PageOrder {
@@ -109,8 +119,11 @@ struct ModelTraits {
     Table<unsigned> finalCodes;       // Response_status calls before the last "INFO:打印机就绪"
     bool secondEntryClears;           // ClearStatus in the second cancel entry
     unsigned secondEntryCode;
-    const char *logPagesCancel, *logSizeCancel, *logResolutionCancel, *logCopiesCancel;
-    const char *logPages, *logSize, *logResolution, *logCopies, *logState;
+    // The record lines of the print log's entry of a cancelled job and of a
+    // job that ended normally, in the build's wording: small functions, so
+    // that the compiler checks each format against its arguments.
+    std::string (*cancelRecord)(const PrintLogValues &values);
+    std::string (*endRecord)(const PrintLogValues &values);
 };
 
 extern const ModelTraits kModel;

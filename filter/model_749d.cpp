@@ -2,6 +2,8 @@
 // of blanks when the printer is slow to answer.
 #include "model.h"
 
+#include "printlog.h"
+
 namespace {
 
 using K = ReportKind;
@@ -145,6 +147,21 @@ const RasterSizeRow kRasterSizes[] = {
 
 const unsigned kFinalCodes[] = {1};
 
+// Print-log record lines (the cancelled job's entry names the copies
+// "Copies-Actual").
+std::string cancelRecord(const PrintLogValues &v)
+{
+    return logLine("打印页数： %d;\n", v.pages) + logLine("纸张尺寸：%s;\n", v.paper) +
+           logLine("分辨率：%s;\n", v.resolution) + logLine("Copies-Actual=%s;\n", v.copies);
+}
+
+std::string endRecord(const PrintLogValues &v)
+{
+    return logLine("打印页数：%d;\n", v.pages) + logLine("纸张尺寸：%s;\n", v.paper) +
+           logLine("分辨率：%s;\n", v.resolution) + logLine("打印份数：%s;\n", v.copies) +
+           logLine("打印状态：%s;\n", v.state);
+}
+
 }  // namespace
 
 const ModelTraits kModel = {
@@ -193,13 +210,6 @@ const ModelTraits kModel = {
     .finalCodes = kFinalCodes,
     .secondEntryClears = false,
     .secondEntryCode = 1,
-    .logPagesCancel = "打印页数： %d;\n",
-    .logSizeCancel = "纸张尺寸：%s;\n",
-    .logResolutionCancel = "分辨率：%s;\n",
-    .logCopiesCancel = "Copies-Actual=%s;\n",
-    .logPages = "打印页数：%d;\n",
-    .logSize = "纸张尺寸：%s;\n",
-    .logResolution = "分辨率：%s;\n",
-    .logCopies = "打印份数：%s;\n",
-    .logState = "打印状态：%s;\n",
+    .cancelRecord = cancelRecord,
+    .endRecord = endRecord,
 };

@@ -2,6 +2,8 @@
 // media types, drain-and-read retries instead of fillers for most steps.
 #include "model.h"
 
+#include "printlog.h"
+
 namespace {
 
 using K = ReportKind;
@@ -178,6 +180,19 @@ const RasterSizeRow kRasterSizes[] = {
 
 const unsigned kFinalCodes[] = {3, 0};
 
+// Print-log record lines: no copies line.
+std::string cancelRecord(const PrintLogValues &v)
+{
+    return logLine("打印页数：%d\n", v.pages) + logLine("纸张尺寸：%s\n", v.paper) +
+           logLine("分辨率：%s\n", v.resolution);
+}
+
+std::string endRecord(const PrintLogValues &v)
+{
+    return logLine("打印页数：%d\n", v.pages) + logLine("纸张尺寸：%s\n", v.paper) +
+           logLine("分辨率：%s\n", v.resolution) + logLine("打印状态：%s\n", v.state);
+}
+
 }  // namespace
 
 const ModelTraits kModel = {
@@ -226,13 +241,6 @@ const ModelTraits kModel = {
     .finalCodes = kFinalCodes,
     .secondEntryClears = true,
     .secondEntryCode = 0,
-    .logPagesCancel = "打印页数：%d\n",
-    .logSizeCancel = "纸张尺寸：%s\n",
-    .logResolutionCancel = "分辨率：%s\n",
-    .logCopiesCancel = nullptr,
-    .logPages = "打印页数：%d\n",
-    .logSize = "纸张尺寸：%s\n",
-    .logResolution = "分辨率：%s\n",
-    .logCopies = nullptr,
-    .logState = "打印状态：%s\n",
+    .cancelRecord = cancelRecord,
+    .endRecord = endRecord,
 };

@@ -1,12 +1,14 @@
 #include "pageloop.h"
 
-#include "cancel.h"
 #include "dialogue.h"
+#include "jobfiles.h"
 #include "log.h"
 #include "model.h"
 #include "raster.h"
 #include "report.h"
+#include "signals.h"
 #include "state.h"
+#include "state_line.h"
 #include "statefile.h"
 
 #include <sys/stat.h>
@@ -34,8 +36,8 @@ long long fileSize(const char *path)
 
 void buildPageFiles(int page)
 {
-    std::snprintf(fnin, sizeof fnin, "%s%s-outredelsejbg%d.jbg", tmpfilePth.c_str(), JobIdChar, page);
-    std::snprintf(fRednin, sizeof fRednin, "%s%s-outredjbg%d.jbg", tmpfilePth.c_str(), JobIdChar, page);
+    copyText(fnin, jobfiles::blackPlanePath(tmpfilePth, JobIdChar, page).c_str());
+    copyText(fRednin, jobfiles::redPlanePath(tmpfilePth, JobIdChar, page).c_str());
 }
 
 void deletePageFiles()
@@ -107,11 +109,6 @@ void followFileSize()
     }
 }
 
-bool usable(const char *text)
-{
-    return text[0] && std::strcmp(text, " ") != 0 && std::strcmp(text, "0") != 0;
-}
-
 // Step 3 of a page: wait for the converter to announce the page.
 bool waitPageFiles()
 {
@@ -121,7 +118,7 @@ bool waitPageFiles()
         const char *text = "";
         for (;;) {
             text = channel::consume_jid(jobChannel, channel::ITEM_FILENAME, fnin, kModel.tag);
-            if (usable(text))
+            if (channel::usable(text))
                 break;
             pauseMicros(500000);
         }
@@ -171,21 +168,20 @@ bool turnOver()
 
 int selectfile(const struct dirent *entry)
 {
-    size_t idLen = std::strlen(JobIdChar);
-    return std::strstr(entry->d_name, ".jbg") != nullptr && idLen > 0 &&
-           std::strncmp(entry->d_name, JobIdChar, idLen) == 0 && entry->d_name[idLen] == '-';
+    return jobfiles::isPlaneFileName(entry->d_name, JobIdChar);
 }
 
 int duplexFlagSignal()
 {
+    namespace stateline = morv::stateline;
     if (writeFlag == 0) {
-        const char *request = isDuplex == 1 ? "CODE=4444" : "CODE=4477";
-        if (writeFile(DuplexFlagInfoFilePth, JobIdChar, PrinterName, request) == 0)
+        const int request = isDuplex == 1 ? stateline::kTurnOverShortEdge : stateline::kTurnOverLongEdge;
+        if (writeFile(DuplexFlagInfoFilePth, JobIdChar, PrinterName, stateline::codeText(request).c_str()) == 0)
             ++writeFlag;
         return 0;
     }
     char line[100];
-    if (readFile(DuplexFlagInfoFilePth, line, sizeof line) == 1 && lineTextEquals(line, "CODE=7777"))
+    if (readFile(DuplexFlagInfoFilePth, line, sizeof line) == 1 && isTurnOverConfirmation(line))
         return 1;
     return 0;
 }
@@ -221,11 +217,11 @@ LoopExit runPageLoop()
     if (pageCount <= 1)
         isDuplex = 0;  // a single page is always printed one-sided
     if (!waitFirstFiles())
-        return kModel.statusAfterFirstFiles ? LoopExit::ToFinal : LoopExit::EndOfPages;
+        return kModel.statusAfterFirstFiles ? LoopExit::Cancelled : LoopExit::EndOfPages;
     if (kModel.statusAfterFirstFiles) {
         CheckStatus();
         if (Flag_CancelJob)
-            return LoopExit::ToFinal;
+            return LoopExit::Cancelled;
     }
     std::vector<PagePlan> order = pageOrder(pageCount, isDuplex);
     bool firstHeaderSent = true;   // the driver sent it after StartOfJob
@@ -247,7 +243,7 @@ LoopExit runPageLoop()
             return LoopExit::EndOfPages;
         CheckEndofPlane();
         if (Flag_CancelJob)
-            return LoopExit::ToUnlock;
+            return LoopExit::Cancelled;
         for (int k = 0; k < 3 && Flag_ResendJob; ++k) {
             if (sendPlane(fnin, 0) == 3)
                 return LoopExit::EndOfPages;
@@ -256,7 +252,7 @@ LoopExit runPageLoop()
         CheckStatus();
         Response_status(1001);
         if (Flag_CancelJob)
-            return LoopExit::ToUnlock;
+            return LoopExit::Cancelled;
         if (!kModel.countAfterRed)
             ++printPage;
 
@@ -300,7 +296,7 @@ LoopExit runPageLoop()
         if (kModel.statusAfterEachPage) {
             CheckStatus();
             if (Flag_CancelJob)
-                return LoopExit::ToFinal;
+                return LoopExit::Cancelled;
         }
     }
     return LoopExit::EndOfPages;

@@ -8,13 +8,15 @@
 
 enum class LoopExit {
     EndOfPages,     // remove the channel, end the job, unlock
-    ToUnlock,       // the printer cancelled the job after a plane: straight to the unlock
-    ToFinal,        // cancelled while no page is in flight: straight to the final clean-up
+    // The job was cancelled (by the printer, or it stopped answering): no end
+    // of pages and no unlock; the driver goes on to its final clean-up, whose
+    // cancellation removes the channel.
+    Cancelled,
 };
 
 LoopExit runPageLoop();
 
-// scandir filter: this job's plane files ("<job id>-....jbg").
+// scandir filter: this job's finished plane files (jobfiles.h).
 int selectfile(const struct dirent *entry);
 
 // One half of the turn-over handshake (manual two-sided printing).

@@ -1,9 +1,9 @@
 #include "raster.h"
 
-#include "cancel.h"
 #include "dialogue.h"
 #include "log.h"
 #include "model.h"
+#include "signals.h"
 #include "state.h"
 
 #include <cerrno>
@@ -91,7 +91,7 @@ void StartPageHeader(const char *copies, const char *sizeName, const char *resol
     }
 }
 
-int send_jbigdata(const char *path, FILE *out, int plane, const struct stat *st)
+int send_jbigdata(const char *path, FILE *flushFirst, int plane, const struct stat *st)
 {
     FILE *in = std::fopen(path, "rb");
     if (!in) {
@@ -102,7 +102,7 @@ int send_jbigdata(const char *path, FILE *out, int plane, const struct stat *st)
     long full = total >> 15;
     long last = total & 0x7FFF;
     dlog("JbigDataLenth=%ld packages=%ld last=%ld plane=%d", total, full, last, plane);
-    std::fflush(out);
+    std::fflush(flushFirst);
     for (long index = 0; index <= full; ++index) {
         safePoint();  // between two packages
         long length = index < full ? kPackageSize : last;

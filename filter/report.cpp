@@ -3,9 +3,8 @@
 #include "log.h"
 #include "model.h"
 #include "state.h"
+#include "state_line.h"
 #include "statefile.h"
-
-#include <cstdio>
 
 int Response_status_lever(unsigned code)
 {
@@ -17,9 +16,7 @@ int Response_status_lever(unsigned code)
 
 void writeStatus(unsigned code)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "CODE=%u", code);
-    writeFile(DuplexFlagInfoFilePth, JobIdChar, PrinterName, text);
+    writeFile(DuplexFlagInfoFilePth, JobIdChar, PrinterName, morv::stateline::codeText(code).c_str());
 }
 
 namespace {

@@ -4,12 +4,11 @@
 #include "locked_file.h"
 #include "log.h"
 #include "state.h"
+#include "state_line.h"
 
 #include <sys/file.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -19,24 +18,10 @@
 namespace {
 
 namespace lockedfile = morv::lockedfile;
+namespace stateline = morv::stateline;
 
 bool g_turnOverGuard = false;
 constexpr size_t kMaxLines = 500;
-constexpr const char kConfirmed[] = "CODE=7777";
-
-// First field of a line: the text before the first '-' or '>'.
-std::string firstField(const std::string &line)
-{
-    size_t end = line.find_first_of("->");
-    return line.substr(0, end == std::string::npos ? line.size() : end);
-}
-
-std::string chomp(std::string s)
-{
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
-        s.pop_back();
-    return s;
-}
 
 int openWithRetries(const char *path, int flags, int attempts, long long pauseMicros)
 {
@@ -51,63 +36,43 @@ int openWithRetries(const char *path, int flags, int attempts, long long pauseMi
     return -1;
 }
 
-
-
-std::vector<std::string> splitLines(const std::string &content)
+bool isConfirmation(const std::string &line)
 {
-    std::vector<std::string> lines;
-    size_t pos = 0;
-    while (pos < content.size()) {
-        size_t nl = content.find('\n', pos);
-        size_t end = nl == std::string::npos ? content.size() : nl;
-        lines.push_back(content.substr(pos, end - pos));
-        pos = end + 1;
-    }
-    return lines;
+    return stateline::split(line).text == stateline::codeText(stateline::kTurnedOver);
 }
-
 
 }  // namespace
 
 void setTurnOverGuard(bool on) { g_turnOverGuard = on; }
 
-bool lineTextEquals(const char *line, const char *text)
+bool isTurnOverConfirmation(const char *line)
 {
-    const char *p = std::strstr(line, "->");
-    if (!p)
-        return false;
-    p = std::strstr(p + 2, "->");
-    if (!p)
-        return false;
-    return chomp(p + 2) == text;
+    const std::vector<std::string> lines = stateline::lines(line);
+    return !lines.empty() && isConfirmation(lines.front());
 }
 
 int writeFile(const char *path, const char *jobId, const char *queue, const char *text)
 {
-    std::string newLine = std::string(jobId) + "->" + queue + "->" + text + "\n";
+    std::string newLine = stateline::join(jobId, queue, text) + "\n";
     int fd = openWithRetries(path, O_RDWR, 8, 500);
     if (fd < 0) {
         dlog("writefile == NULL");
         return -1;
     }
     lockedfile::lock(fd, LOCK_EX);
-    long long current = std::atoll(jobId);
+    const long long current = stateline::jobNumber(jobId);
     std::string out;
     bool found = false;
     size_t kept = 0;
-    for (const std::string &raw : splitLines(lockedfile::readAll(fd))) {
-        std::string line = chomp(raw);
-        if (line.size() <= 2)
-            continue;
-        std::string field = firstField(line);
-        if (current - std::atoll(field.c_str()) > 9)
+    for (const std::string &line : stateline::lines(lockedfile::readAll(fd))) {
+        if (!stateline::isRetained(line, current))
             continue;
         if (kept >= kMaxLines)
             break;
         ++kept;
-        if (field == jobId) {
+        if (stateline::isLineOfJob(line, jobId)) {
             found = true;
-            if (g_turnOverGuard && lineTextEquals(line.c_str(), kConfirmed)) {
+            if (g_turnOverGuard && isConfirmation(line)) {
                 dlog("keeping the turn-over confirmation of job %s", jobId);
                 out += line + "\n";
             } else {
@@ -138,8 +103,8 @@ int readFile(const char *path, char *buf, size_t size)
     lockedfile::lock(fd, LOCK_SH);
     std::string content = lockedfile::readAll(fd);
     close(fd);
-    for (const std::string &line : splitLines(content)) {
-        if (firstField(line) == JobIdChar && line.size() > 2) {
+    for (const std::string &line : stateline::lines(content)) {
+        if (stateline::isLineOfJob(line, JobIdChar)) {
             copyText(buf, size, (line + "\n").c_str());
             return 1;
         }

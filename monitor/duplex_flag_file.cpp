@@ -1,139 +1,94 @@
 #include "duplex_flag_file.h"
 
 #include "locked_file.h"
+#include "state_line.h"
 
 #include <QDebug>
 
 #include <sys/file.h>
 
-#include <cerrno>
 #include <fcntl.h>
-#include <string>
+#include <optional>
 #include <unistd.h>
 
 namespace duplexflag {
 
 namespace {
 
-using namespace morv::lockedfile;
+namespace lockedfile = morv::lockedfile;
+namespace stateline = morv::stateline;
 
-const QString kSeparator = QStringLiteral("->");
-
-
-
-
-QStringList toLines(const std::string &content)
+std::string fileName(const QString &path)
 {
-    QStringList lines = QString::fromUtf8(content.data(), static_cast<int>(content.size())).split('\n');
-    // The last line ends with a line feed: its empty remainder is no line.
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (QString &l : lines)
-        if (l.endsWith('\r'))
-            l.chop(1);
-    return lines;
+    return path.toLocal8Bit().toStdString();
 }
 
 }  // namespace
 
-long long Line::jobId() const
+ReadResult newestCode(const QString &path, const QString &queue, int &code)
 {
-    bool ok = false;
-    const long long id = fields.value(0).toLongLong(&ok);
-    return ok ? id : -1;
-}
-
-Line parseLine(const QString &text)
-{
-    return Line{text, text.split(kSeparator)};
-}
-
-ReadResult readLines(const QString &path, QStringList &lines)
-{
-    lines.clear();
-    const QByteArray name = path.toLocal8Bit();
-    const int fd = open(name.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = open(fileName(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return ReadResult::NotOpened;
-    lock(fd, LOCK_SH);
-    const std::string content = readAll(fd);
+    lockedfile::lock(fd, LOCK_SH);
+    const std::vector<std::string> lines = stateline::lines(lockedfile::readAll(fd));
     close(fd);   // releases the lock
-    lines = toLines(content);
-    return ReadResult::Opened;
+    const std::optional<size_t> newest = stateline::newestLineOf(lines, queue.toStdString());
+    if (!newest)
+        return ReadResult::NoCode;
+    const std::optional<int> found = stateline::codeOf(stateline::split(lines[*newest]));
+    if (!found)
+        return ReadResult::NoCode;
+    code = *found;
+    return ReadResult::Code;
 }
 
-bool newestLineOf(const QStringList &lines, const QString &queue, Line &newest)
+std::vector<std::string> confirmedLines(const std::vector<std::string> &lines, const std::string &queue,
+                                        const std::string &text)
 {
-    bool found = false;
-    for (const QString &text : lines) {
-        const Line line = parseLine(text);
-        if (!line.valid() || line.queue() != queue)
+    std::vector<std::string> kept;
+    std::optional<stateline::Fields> newest;
+    for (const std::string &raw : lines) {
+        if (raw.empty())
             continue;
-        // Job ids are compared as numbers: "100" is newer than "99".
-        if (!found || line.jobId() > newest.jobId()) {
-            newest = line;
-            found = true;
-        }
-    }
-    return found;
-}
-
-bool codeOf(const Line &line, int &code)
-{
-    if (!line.text.contains(QStringLiteral("CODE=")))
-        return false;
-    code = line.text.split('=').value(1).toInt();
-    return true;
-}
-
-QStringList confirmedLines(const QStringList &lines, const QString &queue, const QString &text)
-{
-    QStringList kept;
-    Line newest;
-    bool haveNewest = false;
-    for (const QString &raw : lines) {
-        if (raw.isEmpty())
-            continue;
-        const Line line = parseLine(raw);
-        if (line.fields.size() < 2 || line.queue() != queue) {
-            kept << raw;
+        const stateline::Fields line = stateline::split(raw);
+        if (line.separators == 0 || line.queue != queue) {
+            kept.push_back(raw);
             continue;
         }
-        if (!line.valid())
+        if (!line.complete())
             continue;   // a broken line of the queue goes
-        if (!haveNewest || line.jobId() > newest.jobId()) {
+        if (!newest || stateline::jobNumber(line) > stateline::jobNumber(*newest)) {
             // The newest so far is taken out; one taken out before is
             // dropped with it (it was an older job of this queue).
             newest = line;
-            haveNewest = true;
             continue;
         }
-        kept << raw;
+        kept.push_back(raw);
     }
     // Without a line of the queue there is no job to confirm: the line then
     // has an empty job id, which no filter reads and the next filter write
     // drops.
-    const QString jobId = haveNewest ? newest.fields.value(0) : QString();
-    kept << jobId + kSeparator + queue + kSeparator + QStringLiteral("CODE=") + text;
+    kept.push_back(stateline::join(newest ? newest->jobId : std::string(), queue, stateline::codeText(text)));
     return kept;
 }
 
 bool writeCode(const QString &path, const QString &queue, const QString &text)
 {
-    const QByteArray name = path.toLocal8Bit();
-    const int fd = open(name.constData(), O_RDWR | O_CLOEXEC);
+    const int fd = open(fileName(path).c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         qDebug() << "open state info file failed";
         return false;
     }
-    lock(fd, LOCK_EX);
-    const QStringList lines = confirmedLines(toLines(readAll(fd)), queue, text);
+    lockedfile::lock(fd, LOCK_EX);
+    const std::vector<std::string> lines =
+        confirmedLines(stateline::lines(lockedfile::readAll(fd)), queue.toStdString(), text.toStdString());
     std::string out;
-    for (const QString &l : lines) {
-        qDebug().noquote() << "write to file " + l;
-        out += l.toUtf8().toStdString() + "\n";
+    for (const std::string &l : lines) {
+        qDebug().noquote() << "write to file " + QString::fromStdString(l);
+        out += l + "\n";
     }
-    bool ok = replaceAll(fd, out);
+    bool ok = lockedfile::replaceAll(fd, out);
     if (close(fd) != 0)   // releases the lock
         ok = false;
     if (!ok)

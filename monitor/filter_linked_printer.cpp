@@ -107,13 +107,15 @@ void FilterLinkedPrinter::processStateInfo(QString info)
 
 void FilterLinkedPrinter::processStateInfoFromFile()
 {
-    QStringList lines;
-    if (duplexflag::readLines(stateFile, lines) != duplexflag::ReadResult::Opened) {
+    int code = 0;
+    switch (duplexflag::newestCode(stateFile, printerName, code)) {
+    case duplexflag::ReadResult::NotOpened:
         qDebug() << "open state info file failed";
         return;
-    }
-    duplexflag::Line newest;
-    int code = 0;
-    if (duplexflag::newestLineOf(lines, printerName, newest) && duplexflag::codeOf(newest, code))
+    case duplexflag::ReadResult::NoCode:
+        return;
+    case duplexflag::ReadResult::Code:
         decodeStateCode(code);
+        return;
+    }
 }

@@ -1,6 +1,8 @@
 #include "test_converter.h"
 
 #include "channel.h"
+#include "jobfiles.h"
+#include "running_marker.h"
 
 #include <chrono>
 #include <cstdio>
@@ -12,7 +14,7 @@ namespace {
 
 void writeFile(const std::string &path, const std::string &bytes)
 {
-    std::string tmp = path + ".part";
+    std::string tmp = jobfiles::partPath(path);   // not counted as a plane yet
     {
         std::ofstream f(tmp, std::ios::binary);
         f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -30,12 +32,12 @@ void pause(int ms)
 
 std::string TestConverter::blackName(const std::string &dir, const std::string &job, int page)
 {
-    return dir + job + "-outredelsejbg" + std::to_string(page) + ".jbg";
+    return jobfiles::blackPlanePath(dir, job, page);
 }
 
 std::string TestConverter::redName(const std::string &dir, const std::string &job, int page)
 {
-    return dir + job + "-outredjbg" + std::to_string(page) + ".jbg";
+    return jobfiles::redPlanePath(dir, job, page);
 }
 
 void TestConverter::start()
@@ -53,7 +55,7 @@ void TestConverter::run()
 {
     const char *tag = "[test-converter]";
     pause(plan_.startDelayMs);
-    std::string marker = plan_.printFilesDir + "ppmtojbig";
+    std::string marker = jobfiles::markerPath(plan_.printFilesDir);
     writeFile(marker, "");
     channel::Channel ch;
     if (channel::initsender_jid(ch, tag, plan_.key) != 1) {

@@ -39,6 +39,9 @@ struct UsbBehaviour {
     bool unplugAfterWrite = false;                      // pulled out right after the next write
 };
 
+// A submitted transfer (usbfs_urb.h).
+struct UsbfsUrb;
+
 class UsbfsPrinter {
 public:
     // `onSelfUnplug` is called (on the worker thread) when the printer
@@ -67,7 +70,7 @@ public:
     int readsWaiting() const;   // IN transfers submitted and not yet completed
 
 private:
-    struct Urb;
+    using Urb = UsbfsUrb;
     using UrbPtr = std::unique_ptr<Urb, void (*)(Urb *)>;
 
     static gboolean onIoctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer self);

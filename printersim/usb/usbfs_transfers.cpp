@@ -1,6 +1,8 @@
 // Bulk and interrupt transfers of the emulated printer: URB submit, discard
 // and reap, with the host's OUT bytes going to the printer model and its
 // answers completing the IN transfers.
+#include "usbfs_printer.h"
+
 #include "printer_model.h"
 #include "usbfs_urb.h"
 

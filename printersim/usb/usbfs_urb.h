@@ -2,12 +2,13 @@
 // small helpers for completing a client's request.
 #pragma once
 
-#include "usbfs_printer.h"
+#include <umockdev.h>
 
 #include <sys/ioctl.h>
 #include <linux/usbdevice_fs.h>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace printersim::usb {
 
@@ -21,8 +22,8 @@ inline void complete(UMockdevIoctlClient *client, long result, int error = 0)
     umockdev_ioctl_client_complete(client, result, error);
 }
 
-// A submitted transfer and the client memory it lives in.
-struct UsbfsPrinter::Urb {
+// A submitted transfer and the client memory it lives in (UsbfsPrinter::Urb).
+struct UsbfsUrb {
     UMockdevIoctlClient *client = nullptr;
     UMockdevIoctlData *urb = nullptr;      // the client's struct usbdevfs_urb
     UMockdevIoctlData *buffer = nullptr;   // its data buffer; null when empty
@@ -40,7 +41,7 @@ struct UsbfsPrinter::Urb {
         status = newStatus;
         actualLength = length;
     }
-    static void destroy(Urb *u)
+    static void destroy(UsbfsUrb *u)
     {
         if (u->buffer)
             g_object_unref(u->buffer);

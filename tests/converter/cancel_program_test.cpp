@@ -153,6 +153,7 @@ TEST_F(CancelProgram, RefusesBadArgumentsAndTouchesNothing)
     struct Row { std::string dir; std::string job; };
     const std::vector<Row> rows = {
         {dir, ""}, {dir, "5a"}, {dir, "-" + job}, {dir, "../" + job}, {dir, job + " "},
+        {dir, "0"}, {dir, "2147483648"},   // no job ids (IPC_PRIVATE; beyond a channel key)
         {elsewhere.printFiles(), job},   // not the print-files directory
         {tree.base() + "nowhere/", job},
     };

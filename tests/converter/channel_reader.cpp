@@ -9,11 +9,6 @@ namespace {
 constexpr const char *kTag = "[test]";
 constexpr int kTries = 200;
 
-bool useful(const char *text)
-{
-    return text && *text && std::string(text) != " " && std::string(text) != "0";
-}
-
 }  // namespace
 
 ChannelReader::ChannelReader(int jobKey) : key_(jobKey) {}
@@ -34,7 +29,7 @@ std::string ChannelReader::value(int type)
 {
     for (int i = 0; i < kTries; ++i) {
         const char *v = channel::consume(ch_, type, kTag);
-        if (useful(v))
+        if (channel::usable(v))
             return v;
         usleep(2000);
     }
@@ -45,7 +40,7 @@ std::string ChannelReader::name(const std::string &expected)
 {
     for (int i = 0; i < kTries; ++i) {
         const char *v = channel::consume_jid(ch_, channel::ITEM_FILENAME, expected.c_str(), kTag);
-        if (useful(v))
+        if (channel::usable(v))
             return v;
         usleep(2000);
     }

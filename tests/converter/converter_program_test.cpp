@@ -374,6 +374,7 @@ TEST_F(ConverterProgram, RefusesWhatItCannotWorkWith)
     const std::vector<Row> rows = {
         {"job id", args("12x", ""), "QZP749.ppd"},
         {"job id beyond an int", args("9999999999", ""), "QZP749.ppd"},
+        {"job id 0 (IPC_PRIVATE as a channel key)", args("0", ""), "QZP749.ppd"},
         {"arguments", {CONVERTER_PROGRAM, job, "user"}, "QZP749.ppd"},
     };
     for (const Row &r : rows) {
@@ -381,4 +382,7 @@ TEST_F(ConverterProgram, RefusesWhatItCannotWorkWith)
         EXPECT_EQ(result.status, 1) << r.name;
         EXPECT_EQ(testutil::listDir(dir), std::vector<std::string>{}) << r.name;
     }
+    // Job 0 is refused for its id, before it converts anything.
+    EXPECT_NE(testutil::runProgram(args("0", ""), env("QZP749.ppd"), "").err.find("is not a CUPS job id"),
+              std::string::npos);
 }

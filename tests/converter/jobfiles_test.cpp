@@ -47,18 +47,6 @@ TEST(JobFileNames, PartNamesAreNeverCountedAsPlanes)
     EXPECT_EQ(partPath(blackPlanePath("/p/", "57", 1)).find(".jbg"), std::string::npos);
 }
 
-TEST(JobFileNames, JobIds)
-{
-    struct Row { const char *text; bool ok; };
-    const Row rows[] = {
-        {"57", true}, {"0", true}, {"1234567890", true},
-        {"", false}, {"12345678901", false}, {"5a", false}, {"-5", false},
-        {" 5", false}, {"../5", false}, {"5/", false},
-    };
-    for (const Row &r : rows)
-        EXPECT_EQ(isJobId(r.text), r.ok) << '"' << r.text << '"';
-}
-
 TEST(JobFileNames, OwnershipOfNames)
 {
     struct Row { const char *name; const char *job; bool owned; };
@@ -81,6 +69,30 @@ TEST(JobFileNames, OwnershipOfNames)
     };
     for (const Row &r : rows)
         EXPECT_EQ(isJobFileName(r.name, r.job), r.owned) << r.name << " / " << r.job;
+}
+
+TEST(JobFileNames, OnlyFinishedPlanesOfTheJobAreWaitedFor)
+{
+    struct Row { const char *name; bool plane; };
+    const Row rows[] = {
+        {"57-outredelsejbg3.jbg", true},
+        {"57-outredjbg12.jbg", true},
+        {"57-outredelsejbg3.part", false},      // still being written
+        {"57-outredelsejbg3.jbg.part", false},
+        {"57-converter.pid", false},
+        {"570-outredjbg1.jbg", false},
+        {"157-outredjbg1.jbg", false},
+        {"57-notes.jbg", false},
+        {"57-outredjbg.jbg", false},
+        {"ppmtojbig", false},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(isPlaneFileName(r.name, "57"), r.plane) << r.name;
+    EXPECT_TRUE(isPlaneFileName(blackPlanePath("", "57", 9), "57"));
+    EXPECT_TRUE(isPlaneFileName(redPlanePath("", "57", 9), "57"));
+    // Job 0 is no job (see job_id.h), so it owns no files.
+    EXPECT_FALSE(isPlaneFileName("0-outredjbg1.jbg", "0"));
+    EXPECT_FALSE(isJobFileName("0-outredjbg1.jbg", "0"));
 }
 
 TEST(JobFileNames, RemovesOnlyTheJobsFiles)

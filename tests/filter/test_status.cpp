@@ -1,5 +1,6 @@
 // Printer answers reported to CUPS and to the two state files.
 #include "job_fixture.h"
+#include "state_line.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,7 @@ TEST(Status, CodesAreReportedAsTheirModelSays)
                 std::ifstream f(bin + "PrinterState_qzpdouble");
                 std::string l;
                 while (std::getline(f, l))
-                    if (l.rfind(id + "->", 0) == 0)
+                    if (morv::stateline::isLineOfJob(l, id))
                         stateAfter = l;
             }
             return std::nullopt;

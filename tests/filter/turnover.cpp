@@ -1,32 +1,24 @@
 #include "turnover.h"
 
 #include "locked_file.h"
+#include "state_line.h"
 
 #include <sys/file.h>
 
 #include <chrono>
 #include <fcntl.h>
-#include <sstream>
+#include <optional>
 #include <unistd.h>
-#include <vector>
 
-namespace {
-
-bool isJobLine(const std::string &line, const std::string &job)
-{
-    return line.compare(0, job.size() + 2, job + "->") == 0;
-}
-
-}  // namespace
+namespace stateline = morv::stateline;
 
 TurnOverUser::TurnOverUser(std::string flagFile, std::string jobId) : file_(std::move(flagFile)), job_(std::move(jobId))
 {
     thread_ = std::thread([this] {
         while (!stop_) {
-            std::string line = lineOf(file_, job_);
-            if (line.size() > 9 && (line.substr(line.size() - 9) == "CODE=4444" ||
-                                    line.substr(line.size() - 9) == "CODE=4477")) {
-                seen_ = line.substr(line.size() - 4);
+            const std::optional<int> code = stateline::codeOf(stateline::split(lineOf(file_, job_)));
+            if (code == stateline::kTurnOverShortEdge || code == stateline::kTurnOverLongEdge) {
+                seen_ = std::to_string(*code);
                 confirmed_ = confirm(file_, job_);
                 return;
             }
@@ -51,10 +43,8 @@ std::string TurnOverUser::lineOf(const std::string &flagFile, const std::string 
     morv::lockedfile::lock(fd, LOCK_SH);
     std::string content = morv::lockedfile::readAll(fd);
     close(fd);
-    std::istringstream in(content);
-    std::string line;
-    while (std::getline(in, line))
-        if (isJobLine(line, jobId))
+    for (const std::string &line : stateline::lines(content))
+        if (stateline::isLineOfJob(line, jobId))
             return line;
     return "";
 }
@@ -65,12 +55,11 @@ bool TurnOverUser::confirm(const std::string &flagFile, const std::string &jobId
     if (fd < 0)
         return false;
     morv::lockedfile::lock(fd, LOCK_EX);
-    std::istringstream in(morv::lockedfile::readAll(fd));
-    std::string out, line;
-    while (std::getline(in, line)) {
-        if (isJobLine(line, jobId)) {
-            size_t last = line.rfind("->");
-            line = line.substr(0, last + 2) + "CODE=7777";
+    std::string out;
+    for (std::string line : stateline::lines(morv::lockedfile::readAll(fd))) {
+        if (stateline::isLineOfJob(line, jobId)) {
+            const stateline::Fields f = stateline::split(line);
+            line = stateline::join(f.jobId, f.queue, stateline::codeText(stateline::kTurnedOver));
         }
         out += line + "\n";
     }

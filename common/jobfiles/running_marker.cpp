@@ -1,5 +1,7 @@
 #include "running_marker.h"
 
+#include "locked_file.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -67,8 +69,7 @@ bool update(const std::string &dir, const std::function<bool(const Entry &)> &ke
     const int lock = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (lock < 0)
         return false;
-    while (flock(lock, LOCK_EX) != 0 && errno == EINTR) {
-    }
+    morv::lockedfile::lock(lock, LOCK_EX);
     const std::string path = markerPath(dir);
     std::vector<Entry> entries;
     for (const Entry &e : readEntries(path))

@@ -1,5 +1,7 @@
-// Names of a job's files in the print-files directory, as the filter
-// expects them, and the clean-up of a job's leftovers.
+// Names of a job's files in the print-files directory, which the converter
+// writes, the filter reads and the cancel program cleans up, and the clean-up
+// of a job's leftovers.  (The converter's process record is
+// process_record.h, the shared running marker running_marker.h.)
 //
 //   <jobid>-outredelsejbg<page>.jbg   black plane of a page
 //   <jobid>-outredjbg<page>.jbg       red plane of a page
@@ -8,15 +10,13 @@
 //   <jobid>-converter.pid             process record of the job's converter
 //
 // Only the finished planes carry ".jbg": the filter counts the directory's
-// ".jbg" names of a job, and a half-written plane must not be counted.
+// plane files of a job, and a half-written plane must not be counted.  Job
+// ids follow the one rule of job_id.h.
 #pragma once
 
 #include <string>
 
 namespace jobfiles {
-
-// A CUPS job id: 1 to 10 decimal digits, nothing else.
-bool isJobId(const std::string &text);
 
 std::string blackPlanePath(const std::string &dir, const std::string &jobId, int page);
 std::string redPlanePath(const std::string &dir, const std::string &jobId, int page);
@@ -27,6 +27,10 @@ std::string pidRecordPath(const std::string &dir, const std::string &jobId);
 // True for exactly the names listed above for this job id (job 5 does not
 // own the files of job 57).
 bool isJobFileName(const std::string &name, const std::string &jobId);
+
+// True for the finished plane files of this job only (black or red, ".jbg"):
+// the files that the filter waits for.
+bool isPlaneFileName(const std::string &name, const std::string &jobId);
 
 // Removes every file of the job from `dir`; result: the number removed.
 int removeJobFiles(const std::string &dir, const std::string &jobId);

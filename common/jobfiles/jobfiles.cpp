@@ -1,10 +1,13 @@
 #include "jobfiles.h"
 
+#include "job_id.h"
+
 #include <dirent.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 namespace jobfiles {
@@ -25,14 +28,17 @@ bool allDigits(const std::string &s, size_t from, size_t to)
     return true;
 }
 
-// "<stem><digits><suffix>" for one of the plane stems and suffixes.
-bool isPlaneTail(const std::string &tail)
+constexpr const char *kFinished = ".jbg";
+constexpr const char *kPart = ".part";
+
+// "<stem><digits><suffix>" for one of the plane stems and one of `suffixes`.
+bool isPlaneTail(const std::string &tail, std::initializer_list<const char *> suffixes)
 {
     for (const char *stem : {kBlackStem, kRedStem}) {
         const size_t n = std::strlen(stem);
         if (tail.compare(0, n, stem) != 0)
             continue;
-        for (const char *suffix : {".jbg", ".part"}) {
+        for (const char *suffix : suffixes) {
             const size_t m = std::strlen(suffix);
             if (tail.size() > n + m && tail.compare(tail.size() - m, m, suffix) == 0
                 && allDigits(tail, n, tail.size() - m))
@@ -44,15 +50,21 @@ bool isPlaneTail(const std::string &tail)
 
 std::string planePath(const std::string &dir, const std::string &jobId, const char *stem, int page)
 {
-    return dir + jobId + "-" + stem + std::to_string(page) + ".jbg";
+    return dir + jobId + "-" + stem + std::to_string(page) + kFinished;
+}
+
+// The part of `name` after "<jobId>-", or nothing when the name is not of
+// this job.
+bool tailOfJob(const std::string &name, const std::string &jobId, std::string &tail)
+{
+    if (!morv::isJobId(jobId) || name.size() <= jobId.size() + 1
+        || name.compare(0, jobId.size(), jobId) != 0 || name[jobId.size()] != '-')
+        return false;
+    tail = name.substr(jobId.size() + 1);
+    return true;
 }
 
 }  // namespace
-
-bool isJobId(const std::string &text)
-{
-    return text.size() <= 10 && allDigits(text, 0, text.size());
-}
 
 std::string blackPlanePath(const std::string &dir, const std::string &jobId, int page)
 {
@@ -66,11 +78,11 @@ std::string redPlanePath(const std::string &dir, const std::string &jobId, int p
 
 std::string partPath(const std::string &planePath)
 {
-    const std::string jbg = ".jbg";
+    const std::string jbg = kFinished;
     std::string base = planePath;
     if (base.size() >= jbg.size() && base.compare(base.size() - jbg.size(), jbg.size(), jbg) == 0)
         base.resize(base.size() - jbg.size());
-    return base + ".part";
+    return base + kPart;
 }
 
 std::string pidRecordPath(const std::string &dir, const std::string &jobId)
@@ -80,11 +92,14 @@ std::string pidRecordPath(const std::string &dir, const std::string &jobId)
 
 bool isJobFileName(const std::string &name, const std::string &jobId)
 {
-    if (!isJobId(jobId) || name.size() <= jobId.size() + 1
-        || name.compare(0, jobId.size(), jobId) != 0 || name[jobId.size()] != '-')
-        return false;
-    const std::string tail = name.substr(jobId.size() + 1);
-    return tail == kPidName || isPlaneTail(tail);
+    std::string tail;
+    return tailOfJob(name, jobId, tail) && (tail == kPidName || isPlaneTail(tail, {kFinished, kPart}));
+}
+
+bool isPlaneFileName(const std::string &name, const std::string &jobId)
+{
+    std::string tail;
+    return tailOfJob(name, jobId, tail) && isPlaneTail(tail, {kFinished});
 }
 
 int removeJobFiles(const std::string &dir, const std::string &jobId)

@@ -1,19 +1,19 @@
 #include "leftover_channel.h"
 
-#include "channel.h"
+#include "channel_layout.h"
 
 #include <sys/ipc.h>
 #include <sys/sem.h>
 #include <sys/shm.h>
 
-namespace canceljob {
+namespace channel {
 
-int removeLeftoverChannel(key_t jobKey)
+int removeLeftover(key_t jobKey)
 {
     const int shmid = shmget(jobKey, 0, 0);
     shmid_ds seg{};
     if (shmid >= 0) {
-        if (shmctl(shmid, IPC_STAT, &seg) != 0 || seg.shm_segsz != channel::SHM_SIZE)
+        if (shmctl(shmid, IPC_STAT, &seg) != 0 || seg.shm_segsz != SHM_SIZE)
             return 0;   // another program's object under the same key
         if (seg.shm_nattch != 0)
             return 0;   // still in use: the job is not over for everybody
@@ -22,7 +22,7 @@ int removeLeftoverChannel(key_t jobKey)
     const int semid = semget(jobKey, 0, 0);
     semid_ds set{};
     if (semid >= 0 && semctl(semid, 0, IPC_STAT, &set) == 0
-        && set.sem_nsems == static_cast<unsigned long>(channel::SEM_COUNT)
+        && set.sem_nsems == static_cast<unsigned long>(SEM_COUNT)
         && semctl(semid, 0, IPC_RMID) == 0)
         ++removed;
     if (shmid >= 0 && shmctl(shmid, IPC_RMID, nullptr) == 0)
@@ -30,4 +30,4 @@ int removeLeftoverChannel(key_t jobKey)
     return removed;
 }
 
-}  // namespace canceljob
+}  // namespace channel
