@@ -20,6 +20,15 @@ const std::pair<const char *, const char *> kDefaults[] = {
     {kEndOfPage, "0001"},
 };
 const char kUnknownRequest[] = "0001";
+
+// The network address: "CheckIP?" answers the stored 12 raw bytes, and
+// "SetIP=" with 12 raw bytes and ";" stores new ones (the stream delivers
+// only well-formed settings; malformed ones are its faults).
+const char kCheckIP[] = "CheckIP?";
+const char kSetIP[] = "SetIP=";
+constexpr size_t kAddressBytes = 12;
+// 192.168.1.100, 255.255.255.0, 192.168.1.1 until a host sets another.
+const unsigned char kFactoryAddress[kAddressBytes] = {192, 168, 1, 100, 255, 255, 255, 0, 192, 168, 1, 1};
 }  // namespace
 
 PrinterModel::PrinterModel()
@@ -27,6 +36,7 @@ PrinterModel::PrinterModel()
 {
     for (const auto &row : kDefaults)
         defaults_[row.first] = row.second;
+    defaults_[kCheckIP] = std::string(reinterpret_cast<const char *>(kFactoryAddress), kAddressBytes);
     pages_.emplace_back();
 }
 
@@ -46,6 +56,13 @@ void PrinterModel::drain()
 {
     std::lock_guard<std::mutex> lock(mu_);
     stream_.flush();
+    stream_.endOfWrite();
+}
+
+void PrinterModel::endOfWrite()
+{
+    std::lock_guard<std::mutex> lock(mu_);
+    stream_.endOfWrite();
 }
 
 bool PrinterModel::hasOutput() const
@@ -230,6 +247,8 @@ void PrinterModel::onEvent(const ZqlEvent &e)
     } else if (!inPlane_) {
         page->header.push_back(e.text);
     }
+    if (e.text.compare(0, sizeof kSetIP - 1, kSetIP) == 0)
+        defaults_[kCheckIP] = e.text.substr(sizeof kSetIP - 1, kAddressBytes);
     if (isRequest(e.text))
         answerRequest(e);
     else if (!inPlane_)
@@ -309,6 +328,12 @@ std::vector<std::string> PrinterModel::answersGiven() const
 {
     std::lock_guard<std::mutex> lock(mu_);
     return answers_;
+}
+
+std::string PrinterModel::address() const
+{
+    std::lock_guard<std::mutex> lock(mu_);
+    return defaults_.at(kCheckIP);
 }
 
 }  // namespace printersim

@@ -43,6 +43,9 @@ public:
     // The host asked for its output to be drained (CUPS side channel): the
     // bytes so far are complete, a pending filler is answered now.
     void drain();
+    // The host finished one write (one bulk transfer on USB): a setting
+    // command still incomplete is malformed (see ZqlStream::endOfWrite).
+    void endOfWrite();
     // Answer bytes waiting for the host; takeOutput removes up to `max` bytes.
     bool hasOutput() const;
     std::string takeOutput(size_t max = static_cast<size_t>(-1));
@@ -84,6 +87,10 @@ public:
     std::vector<std::string> errors() const;
     size_t count(const std::string &command) const;
     std::vector<std::string> answersGiven() const;     // every answer in order
+    // The network address the printer keeps: the 12 raw bytes that
+    // "CheckIP?" answers (address, mask, gateway) and that a well-formed
+    // "SetIP=" replaces.  setDefault("CheckIP?", ...) sets it as well.
+    std::string address() const;
 
     // Answers that end a request without further data: a request is a
     // command ending in "?", or one of the events the filter awaits.

@@ -11,6 +11,15 @@ constexpr const char kBlack[] = "RasterObject.Data#";
 constexpr const char kRed[] = "RasterObject.RedData#";
 constexpr size_t kMaxCommand = 4096;
 
+// Setting commands whose value is raw bytes of a fixed length.
+struct FixedSetting {
+    const char *prefix;
+    size_t length;
+};
+const FixedSetting kFixedSettings[] = {
+    {"SetIP=", 12},   // address, mask and gateway, 4 bytes each
+};
+
 bool startsWith(const std::string &s, const char *prefix)
 {
     return s.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
@@ -33,6 +42,22 @@ void ZqlStream::flush()
         blanksNet_ = false;
         sink_(e);
     }
+}
+
+// A setting command travels as a package of kind Command until its ';'.
+void ZqlStream::endItem()
+{
+    state_ = State::Text;
+    package_ = ZqlEvent{};
+    remaining_ = 0;
+}
+
+void ZqlStream::endOfWrite()
+{
+    if (state_ == State::Text || package_.kind != ZqlEvent::Command)
+        return;
+    fault("setting '" + package_.text + "' cut short after " + std::to_string(package_.data.size()) + " bytes");
+    endItem();
 }
 
 void ZqlStream::emitText(std::string text)
@@ -64,11 +89,19 @@ void ZqlStream::feed(const char *data, size_t n)
         if (state_ == State::Terminator) {
             state_ = State::Text;
             if (c == ';') {
+                if (package_.kind == ZqlEvent::Command) {
+                    package_.text += package_.data + ';';
+                    package_.data.clear();
+                }
                 sink_(package_);
                 package_ = ZqlEvent{};
                 continue;
             }
-            fault("package of " + std::to_string(package_.data.size()) + " bytes not closed by ';'");
+            if (package_.kind == ZqlEvent::Command)
+                fault("setting '" + package_.text + "' with " + std::to_string(package_.data.size()) +
+                      " bytes not closed by ';'");
+            else
+                fault("package of " + std::to_string(package_.data.size()) + " bytes not closed by ';'");
             package_ = ZqlEvent{};
             // fall through: the byte starts the next item
         }
@@ -97,6 +130,19 @@ void ZqlStream::feed(const char *data, size_t n)
         }
         if (c == '=') {
             std::string body = startsWith(pending_, kNet) ? pending_.substr(kNetLen) : pending_;
+            const FixedSetting *setting = nullptr;
+            for (const FixedSetting &f : kFixedSettings)
+                setting = body == f.prefix ? &f : setting;
+            if (setting) {
+                package_ = ZqlEvent{};
+                package_.kind = ZqlEvent::Command;
+                package_.net = startsWith(pending_, kNet);
+                package_.text = body;
+                remaining_ = setting->length;
+                state_ = State::Data;
+                pending_.clear();
+                continue;
+            }
             int plane = startsWith(body, kBlack) ? 0 : startsWith(body, kRed) ? 1 : -1;
             if (plane >= 0) {
                 std::string digits = body.substr(plane == 0 ? sizeof(kBlack) - 1 : sizeof(kRed) - 1);

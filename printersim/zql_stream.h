@@ -1,8 +1,10 @@
 // Parser of the byte stream that a host sends to the printer: ZQL commands
 // ("Status?", "Event=EndofPlane;"), runs of blanks (the fillers the host sends
 // so that the printer has something to answer), the "NET." prefix of network
-// paths, and raster packages "RasterObject.Data#N=" / "RasterObject.RedData#N="
-// followed by exactly N data bytes and ";".
+// paths, raster packages "RasterObject.Data#N=" / "RasterObject.RedData#N="
+// followed by exactly N data bytes and ";", and the address setting
+// "SetIP=" followed by exactly 12 raw bytes and ";".  Data bytes are framed
+// by their length: they may hold ';', '?' or NUL.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +18,7 @@ struct ZqlEvent {
     enum Kind { Command, Filler, Package };
     Kind kind = Command;
     bool net = false;      // the item carried the "NET." prefix
-    std::string text;      // command text without "NET." (Command), the blanks (Filler)
+    std::string text;      // command text without "NET." (Command, a setting with its raw bytes), the blanks (Filler)
     int plane = -1;        // Package: 0 black ("Data"), 1 red ("RedData")
     std::string data;      // Package: the data bytes
 };
@@ -33,6 +35,11 @@ public:
     // for its output to be drained, or the link went idle).
     void flush();
 
+    // The host has finished one write.  A setting command arrives whole in
+    // one write; one still incomplete here is malformed: it is dropped and
+    // recorded as a fault.
+    void endOfWrite();
+
     // Protocol faults seen so far (a malformed package, a command that is not
     // ASCII ...).  A fault never stops the parser: it resynchronises at the
     // next command.
@@ -44,6 +51,7 @@ public:
 private:
     enum class State { Text, Data, Terminator };
     void emitText(std::string text);
+    void endItem();
     void fault(const std::string &why);
 
     Sink sink_;
@@ -51,7 +59,7 @@ private:
     std::string pending_;      // text of the item in progress
     std::string blanks_;       // run of blanks in progress
     bool blanksNet_ = false;
-    ZqlEvent package_;         // package in progress
+    ZqlEvent package_;         // package or setting command in progress
     size_t remaining_ = 0;     // data bytes still expected
     std::vector<std::string> errors_;
 };

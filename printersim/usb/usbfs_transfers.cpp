@@ -50,8 +50,10 @@ void UsbfsPrinter::submit(UMockdevIoctlClient *client)
     bool unplugNow = false;
     if (!u->in() && !behaviour_.writesHang) {
         const std::size_t taken = std::min(u->capacity(), behaviour_.acceptLimit);
-        if (!device_.commandEndpoint || *device_.commandEndpoint == u->endpoint)
+        if (!device_.commandEndpoint || *device_.commandEndpoint == u->endpoint) {
             model_->receive(reinterpret_cast<const char *>(u->buffer ? u->buffer->data : nullptr), taken);
+            model_->endOfWrite();
+        }
         u->finish(0, static_cast<int>(taken));
         unplugNow = behaviour_.unplugAfterWrite;
         behaviour_.unplugAfterWrite = false;
