@@ -71,9 +71,11 @@ std::string FingerprintModule::start(Op op, const std::string &name, const std::
 {
     const std::string answer = startAnswer_.value_or(computed);
     startAnswer_.reset();
-    // Only a printer that waits for a finger or has begun deleting has an
-    // operation under way; any other start answer ends it at once.
-    if (answer == "6002" || answer == "6180") {
+    // Only a printer that waits for a finger (registration, verification)
+    // or has begun deleting has an operation under way; any other start
+    // answer ends it at once.
+    const bool deleting = op == Op::DeleteOne || op == Op::DeleteAll;
+    if (answer == (deleting ? "6180" : "6002")) {
         op_ = op;
         opName_ = name;
         steps_.assign(sensor_.begin(), sensor_.end());
@@ -156,6 +158,13 @@ void FingerprintModule::setFingerOwner(std::optional<std::string> name)
 {
     std::lock_guard<std::mutex> lock(mu_);
     owner_ = std::move(name);
+}
+
+void FingerprintModule::cancelOperation()
+{
+    std::lock_guard<std::mutex> lock(mu_);
+    op_ = Op::None;
+    steps_.clear();
 }
 
 std::vector<std::string> FingerprintModule::names() const

@@ -54,6 +54,9 @@ public:
     // Whose finger lies on the sensor at verification ("" = a finger that
     // is not stored).  Default: the first stored name.
     void setFingerOwner(std::optional<std::string> name);
+    // The operation under way, if any, is dropped (the printer was switched
+    // off and on): "Status?" is the printer's own again.
+    void cancelOperation();
 
     // ---- inspection ------------------------------------------------------
     std::vector<std::string> names() const;

@@ -69,6 +69,10 @@ const std::map<std::string, Action> &actions()
              m.fingerprint().setCapacity(static_cast<std::size_t>(k));
              return std::string();
          }},
+        {"finger cancel", [](PrinterModel &m, const Words &) {
+             m.fingerprint().cancelOperation();
+             return std::string();
+         }},
         {"finger show", [](PrinterModel &m, const Words &) {
              std::string names;
              for (const std::string &n : m.fingerprint().names())

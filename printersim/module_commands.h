@@ -7,6 +7,7 @@
 //   finger start ANSWER          answer to the next start command
 //   finger owner NAME|stranger   whose finger is on the sensor
 //   finger capacity K            how many names the store takes
+//   finger cancel                drop the operation under way
 //   finger show                  "names=A,B switch=on|off|- busy=0|1"
 //   offsets set PREFIX VALUE     e.g. "offsets set RedFeedOffSet= 5"
 //   offsets refuse on|off        refuse the setting commands

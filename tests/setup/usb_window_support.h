@@ -1,0 +1,67 @@
+// What the tests of the settings tool's USB windows (fingerprint, margin)
+// share: a private environment, the message boxes the window shows (caught
+// and answered while the window waits in them), and the texts a status line
+// showed each time the window repainted it.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QLabel;
+
+namespace setuptest {
+
+// A private base directory (MORV_BASE_DIR, with bin/), the fast clock
+// (MORV_TIME_SCALE) and no window system (offscreen), unless the caller set
+// them.  Call first in main.  Returns the base directory.
+std::string setUpEnvironment();
+
+struct ShownBox {
+    QString title;
+    QString text;
+    QString line;   // the watched status line while the box was up
+    bool operator==(const ShownBox &o) const { return title == o.title && text == o.text; }
+};
+
+// Catches every modal message box of this process: records it and presses
+// "确定" (OK), or for a question the next button of answers() (OK when none
+// is queued).
+class BoxCatcher : public QObject {
+public:
+    BoxCatcher();
+    std::vector<ShownBox> boxes;
+    std::deque<bool> answers;          // questions: true OK, false Cancel
+    QLabel *watchedLine = nullptr;     // recorded with each box
+    QStringList texts() const;
+
+private:
+    void look();
+    QTimer timer_;
+};
+
+// The texts a label showed at its repaints, each change once.
+class LineRecorder : public QObject {
+public:
+    explicit LineRecorder(QLabel *label);
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPointer<QLabel> label_;
+};
+
+// True once `condition` holds, checked for up to two seconds while the
+// event loop runs.
+bool eventually(const std::function<bool()> &condition);
+
+}  // namespace setuptest
