@@ -7,7 +7,7 @@
 #                      UndefinedBehaviorSanitizer (build-asan/); the exit status is the tests'
 #   ./run.sh demo      print a sample job and show what the printer received
 #   ./run.sh package   build the Debian package (build-package/*.deb)
-#   ./run.sh screenshots  pictures of the status monitor under Xvfb, in a folder it prints
+#   ./run.sh screenshots  pictures of the status monitor (Xvfb) and the settings tool, in a folder it prints
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 
@@ -19,10 +19,13 @@ PACKAGES=(
   qtbase5-dev qtbase5-dev-tools
   libcups2-dev libcupsimage2-dev libusb-1.0-0-dev libjbig-dev
   libgtest-dev libgmock-dev
+  # the settings tool: Qt's Chinese catalogue among its resources, the
+  # Chinese font set into its help documents
+  qttranslations5-l10n fonts-wqy-zenhei
   # tests and demo
   cups cups-client cups-bsd cups-filters cups-ipp-utils
   jbigkit-bin umockdev libumockdev-dev
-  xvfb x11-utils trayer imagemagick fonts-wqy-zenhei faketime
+  xvfb x11-utils trayer imagemagick faketime
   ghostscript poppler-utils
   # packaging
   dpkg-dev fakeroot file

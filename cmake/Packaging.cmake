@@ -15,6 +15,13 @@
 #     duplexFlagInfo_qzpdouble    lp:lp 0666  the filter writes it, the status
 #                                             monitor of every desktop user reads it
 #                                             and writes its turn-over confirmation
+#     .ad/                        root  0755  the settings tool's administrator
+#                                             password; every user reaches it
+#       .ppds_qzpdouble           root  0666  Base64 of the password, "6391"
+#                                             when first installed; kept by
+#                                             upgrades.  Shared by every user of
+#                                             the computer, so any local user can
+#                                             change the administrator password
 #   /opt/morv/a4doubleprinter/tmp/                       root  0755
 #     printfiles/                 lp:lp 0750  the converter writes the page files,
 #                                             the filter and the cancel program
@@ -59,6 +66,15 @@ configure)
     shared_file PrinterState_qzpdouble "$CUPS_USER:$CUPS_GROUP" 0644
     shared_file qzpdouble_print_log "$CUPS_USER:$CUPS_GROUP" 0640
     shared_file duplexFlagInfo_qzpdouble "$CUPS_USER:$CUPS_GROUP" 0666
+    # The settings tool runs as an ordinary user and cannot make these in
+    # the root-owned bin/ itself.  The default password is "6391" (Base64
+    # "NjM5MQ=="); an existing password is kept.
+    mkdir -p "$BASE/bin/.ad"
+    owner root:root 0755 "$BASE/bin/.ad"
+    if [ ! -e "$BASE/bin/.ad/.ppds_qzpdouble" ]; then
+        printf '%s' 'NjM5MQ==' > "$BASE/bin/.ad/.ppds_qzpdouble"
+    fi
+    owner root:root 0666 "$BASE/bin/.ad/.ppds_qzpdouble"
     # The scheduler reads filters and mime rules when it starts.
     if [ -z "${MORV_INSTALL_ROOT:-}" ] && [ -d /run/systemd/system ] \
         && systemctl is-active --quiet cups.service 2>/dev/null; then
@@ -78,7 +94,7 @@ set -e
 BASE="@MORV_PREFIX@"
 if [ "${1:-}" = purge ]; then
     rm -f "$BASE/bin/PrinterState_qzpdouble" "$BASE/bin/qzpdouble_print_log" "$BASE/bin/duplexFlagInfo_qzpdouble"
-    rm -rf "$BASE/tmp/printfiles"
+    rm -rf "$BASE/tmp/printfiles" "$BASE/bin/.ad"
     rmdir "$BASE/tmp" "$BASE/bin" "$BASE" "$(dirname "$BASE")" 2>/dev/null || true
 fi
 exit 0
@@ -107,8 +123,9 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR MORV)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "driver for the MORV A4 two-colour (black and red) laser printers")
 set(CPACK_PACKAGE_DESCRIPTION "CUPS driver of the MORV QZP749 and QZP847 printer families: raster converter,
-ZQL print filters for the QZP749D and QZP847D, printer descriptions and the
-job clean-up program.  Add a queue with
+ZQL print filters for the QZP749D and QZP847D, printer descriptions, the
+job clean-up program, the status monitor statemonitor and the settings tool
+printsetup with its help documents.  Add a queue with
  lpadmin -p NAME -E -v URI -m morv/QZP749.ppd   (or morv/QZP847.ppd).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -118,7 +135,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The CUPS chain that renders jobs into raster (pdftopdf, gstoraster) and
 # the scheduler with its socket and usb backends.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "cups-daemon, cups-filters, ghostscript")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, cups-client")
+# xdg-utils: pdfReader shows the help documents through xdg-open.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, cups-client, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${MORV_POSTINST};${MORV_POSTRM}")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # A shipped driver reads no test seams from its environment: cpack refuses

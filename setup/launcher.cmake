@@ -16,7 +16,7 @@ foreach(tool network password watermark finger margin)
 endforeach()
 
 add_executable(printsetup main.cpp)
-target_link_libraries(printsetup PRIVATE setup_launcher morv_single_instance)
+target_link_libraries(printsetup PRIVATE setup_launcher setup_resources morv_single_instance)
 
 install(TARGETS printsetup RUNTIME DESTINATION ${MORV_PREFIX}/bin)
 

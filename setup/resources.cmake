@@ -1,5 +1,7 @@
 # The settings tool's compiled-in resources, one object library so that
 # every tool and every test that links it finds them without Q_INIT_RESOURCE.
+# A program links setup_resources itself: its objects inside a tool's static
+# library are not pulled into the program (nothing refers to them).
 # Four resource files:
 #   tools.qrc         the watermark's dot tile and the print icon
 #   pictures.qrc      window icon, printer picture, logo (under pic/)
