@@ -7,7 +7,7 @@
 #                      UndefinedBehaviorSanitizer (build-asan/); the exit status is the tests'
 #   ./run.sh demo      print a sample job and show what the printer received
 #   ./run.sh package   build the Debian package (build-package/*.deb)
-#   ./run.sh screenshots  pictures of the status monitor (Xvfb) and the settings tool, in a folder it prints
+#   ./run.sh screenshots  pictures of the status monitor (Xvfb) and of the settings tool's windows, in a folder it prints
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 

@@ -1,8 +1,10 @@
 #!/bin/sh
 # Pictures of the status monitor's window in its main states (ready,
 # warning, error, turn-over with "确定") and of the tray, taken under a
-# private Xvfb with trayer; and of the settings tool's launcher and password
-# window (drawn offscreen).  Usage: scripts/screenshots.sh [OUTPUT_DIR]
+# private Xvfb with trayer; of the settings tool's launcher and password
+# window (drawn offscreen); of the network address window after it has
+# read an emulated USB printer's address.
+# Usage: scripts/screenshots.sh [OUTPUT_DIR]
 # BUILD_DIR names the build tree to use (default: build).  Prints the folder.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,7 +15,7 @@ mkdir -p "$out"
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$here" -B "$build" >/dev/null
 fi
-cmake --build "$build" --target monitor_screenshots setup_screenshots -j2 >/dev/null
+cmake --build "$build" --target monitor_screenshots setup_screenshots setup_network_screenshots -j2 >/dev/null
 
 # The pictures show the program as shipped: no translations, the Chinese
 # texts in the fonts of the system (fonts-wqy-zenhei).
@@ -23,6 +25,10 @@ cmake --build "$build" --target monitor_screenshots setup_screenshots -j2 >/dev/
 }
 "$build/tests/setup/setup_screenshots" "$out" >/dev/null 2>"$out/setup.log" || {
     cat "$out/setup.log" >&2
+    exit 1
+}
+"$build/tests/setup/setup_network_screenshots" "$out" >/dev/null 2>"$out/network.log" || {
+    cat "$out/network.log" >&2
     exit 1
 }
 echo "$out"

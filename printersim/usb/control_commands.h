@@ -5,7 +5,9 @@
 //
 //   plug PRINTER              plug a printer in; reply "ok N"
 //   unplug N | replug N       pull it out / plug it in again
-//   answer N COMMAND ANSWER   default answer to a command ("answer 1 Status? 0001,00")
+//   answer N COMMAND ANSWER   default answer to a command ("answer 1 Status? 0001,00");
+//                             for "CheckIP?" the stored network address, 12 raw bytes,
+//                             which a well-formed "SetIP=" replaces
 //   script N COMMAND A1 A2..  the next answers to a command, one per request
 //   silent N on|off           the printer answers nothing at all
 //   silence N K               the next K requests get no answer

@@ -73,8 +73,10 @@ QString Utils::StringToHenStr(QString address)
         int value = part.toInt(&ok, 10);
         if (!ok)
             value = 0;
-        // QString::number writes a negative value with a leading '-'.
-        QString digits = QString::number(value, 16);
+        // A negative value is written with a leading '-' (QString::number
+        // would write its two's complement in hex).
+        QString digits = value < 0 ? QLatin1Char('-') + QString::number(-static_cast<qlonglong>(value), 16)
+                                   : QString::number(value, 16);
         if (digits.size() % 2 != 0)
             digits.prepend(QLatin1Char('0'));
         hex += digits;
