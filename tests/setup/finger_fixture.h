@@ -8,6 +8,7 @@
 
 #include "finger.h"
 #include "printer_model.h"
+#include "qt_printers.h"
 #include "ui_finger.h"
 #include "usb_window_support.h"
 
@@ -18,14 +19,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <ostream>
-
-// Texts in test failures as text.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace setuptest {
 

@@ -7,6 +7,7 @@
 
 #include "margin_adjustment.h"
 #include "printer_model.h"
+#include "qt_printers.h"
 #include "ui_margin_adjustment.h"
 #include "usb_window_support.h"
 
@@ -18,13 +19,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <ostream>
 #include <sys/stat.h>
-
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace setuptest {
 namespace {
