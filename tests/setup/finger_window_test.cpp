@@ -271,6 +271,22 @@ TEST_F(FingerWindow, RegistrationRefusesBadNames)
     EXPECT_GT(commandsFrom(mark).size(), 3u);
 }
 
+// A name that the printer lists with ";" in it is not sent back in a
+// deletion, where it would carry another command.
+TEST_F(FingerWindow, DeletionRefusesANameThatWouldBreakTheCommand)
+{
+    module().setNames({"a;DeleteAllFinger?", "B"});
+    Finger &w = openUnlocked();
+    w.ui->regist->setCurrentIndex(2);
+    ASSERT_EQ(w.ui->listName_2->currentText(), "a;DeleteAllFinger?");
+    const std::size_t mark = commandCount();
+    w.ui->delFinger->click();
+    EXPECT_TRUE(commandsFrom(mark).empty());
+    EXPECT_EQ(catcher.texts(), (QStringList{u("您是否要删除a;DeleteAllFinger?的指纹？"), u("请输入正确的名称！")}));
+    EXPECT_EQ(module().names().size(), 2u);
+    EXPECT_TRUE(linkFree());
+}
+
 TEST_F(FingerWindow, RegistrationOfAListedName)
 {
     module().setNames({"A", "Bob"});
