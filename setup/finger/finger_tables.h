@@ -41,7 +41,7 @@ struct Table {
 struct Flow {
     int budget;          // cycles
     int commonWaitMs;    // wait that closes every continuing cycle
-    int freeCycleCap;    // cycles that spend nothing allowed in a row (0: no cap)
+    int freeCycleCap;    // cycles that spend nothing allowed in one flow (0: no cap)
     const char *capText; // status line when that cap is reached
 };
 
