@@ -40,7 +40,9 @@ bool safeName(const QString &name)
 
 bool acceptableName(const QString &name)
 {
-    return !name.isEmpty() && name.size() <= kMaxNameLength && safeName(name);
+    // Characters, not UTF-16 units: a character outside the basic plane
+    // counts once.
+    return !name.isEmpty() && name.toUcs4().size() <= kMaxNameLength && safeName(name);
 }
 
 // The names of a "6007" answer as the list shows them.

@@ -57,8 +57,7 @@ int main(int argc, char **argv)
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
     // A private base directory for the password file, the fast clock.
-    const std::string base = setuptest::setUpEnvironment();
-    setenv("XDG_RUNTIME_DIR", base.c_str(), 1);
+    setuptest::setUpEnvironment();
     // The X server runs without the preload; this process keeps it.
     const std::string preload = std::getenv("LD_PRELOAD") ? std::getenv("LD_PRELOAD") : "";
     unsetenv("LD_PRELOAD");

@@ -9,7 +9,7 @@ find_library(MORV_UMOCKDEV_PRELOAD NAMES libumockdev-preload.so.0 libumockdev-pr
 if(NOT TARGET setup_usb_window_support)
   add_library(setup_usb_window_support STATIC usb_window_support.cpp)
   target_include_directories(setup_usb_window_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(setup_usb_window_support PUBLIC Qt5::Widgets)
+  target_link_libraries(setup_usb_window_support PUBLIC setup_test_support Qt5::Widgets)
   # Readable Qt strings in failure messages: the monitor tests' header.
   target_include_directories(setup_usb_window_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/../monitor)
 endif()

@@ -9,6 +9,7 @@
 #include "printer_model.h"
 #include "qt_printers.h"
 #include "ui_margin_adjustment.h"
+#include "setup_test_env.h"
 #include "usb_window_support.h"
 
 #include <QFile>
@@ -326,7 +327,7 @@ TEST_F(MarginWindow, UnsupportedModel)
 
 TEST_F(MarginWindow, SampleSheetOpensInTheViewer)
 {
-    const std::string bin = std::string(std::getenv("MORV_BASE_DIR")) + "bin/";
+    const std::string bin = env().bin;
     const std::string seen = bin + "viewer-args";
     {
         std::ofstream viewer(bin + "pdfReader");

@@ -16,6 +16,7 @@ extern "C" const char *__asan_default_options()
 {
     return "verify_asan_link_order=0";
 }
+// (Leak suppressions for Qt's offscreen plugin: setup_test_env.cpp.)
 
 int main(int argc, char **argv)
 {

@@ -1,5 +1,7 @@
 #include "usb_window_support.h"
 
+#include "setup_test_env.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -8,23 +10,13 @@
 #include <QMessageBox>
 
 #include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
 
 namespace setuptest {
 
 std::string setUpEnvironment()
 {
-    char dir[] = "/tmp/morv-setup-test-XXXXXX";
-    if (!mkdtemp(dir))
-        throw std::runtime_error("cannot create a private base directory");
-    const std::string base = std::string(dir) + "/";
-    std::filesystem::create_directories(base + "bin");
-    setenv("MORV_BASE_DIR", base.c_str(), 1);
+    const std::string base = setUp().base;
     setenv("MORV_TIME_SCALE", "0.001", 0);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static const std::string kept = dir;
-    std::atexit([] { std::filesystem::remove_all(kept); });
     return base;
 }
 

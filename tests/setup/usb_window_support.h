@@ -1,7 +1,8 @@
 // What the tests of the settings tool's USB windows (fingerprint, margin)
-// share: a private environment, the message boxes the window shows (caught
-// and answered while the window waits in them), and the texts a status line
-// showed each time the window repainted it.
+// share besides the settings tool's test environment (setup_test_env.h):
+// the fast clock, the message boxes the window shows (caught and answered
+// while the window waits in them, questions included), and the texts a
+// status line showed each time the window repainted it.
 #pragma once
 
 #include <QObject>
@@ -19,9 +20,9 @@ class QLabel;
 
 namespace setuptest {
 
-// A private base directory (MORV_BASE_DIR, with bin/), the fast clock
-// (MORV_TIME_SCALE) and no window system (offscreen), unless the caller set
-// them.  Call first in main.  Returns the base directory.
+// The settings tool's test environment (setup_test_env.h) and the fast
+// clock (MORV_TIME_SCALE, unless the caller set one).  Call first in main.
+// Returns the base directory.
 std::string setUpEnvironment();
 
 struct ShownBox {
