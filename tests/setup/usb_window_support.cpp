@@ -63,8 +63,10 @@ LineRecorder::LineRecorder(QLabel *label) : label_(label)
 
 bool LineRecorder::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == label_ && event->type() == QEvent::Paint) {
-        const QString now = label_->text();
+    // A label being destroyed is no QLabel any more: qobject_cast says so.
+    const auto *label = watched == label_ ? qobject_cast<const QLabel *>(watched) : nullptr;
+    if (label && event->type() == QEvent::Paint) {
+        const QString now = label->text();
         if (texts.isEmpty() || texts.last() != now)
             texts << now;
     }

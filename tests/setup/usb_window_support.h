@@ -6,7 +6,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -58,7 +57,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QPointer<QLabel> label_;
+    const QObject *label_;   // compared only: the label may be on its way out
 };
 
 // True once `condition` holds, checked for up to two seconds while the
