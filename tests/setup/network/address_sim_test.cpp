@@ -5,6 +5,7 @@
 #include "usb_bus.h"
 
 #include "backend_bench.h"
+#include "eventually.h"
 #include "printer_model.h"
 #include "tcp_printer.h"
 #include "usb_communicate.h"
@@ -18,10 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -218,17 +216,6 @@ private:
     int fd_ = -1;
     bool connected_ = false;
 };
-
-bool eventually(const std::function<bool()> &condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 TEST(AddressTransports, Tcp)
 {

@@ -6,7 +6,6 @@
 #include "printer_qzp8474dn.h"
 
 #include "log_capture.h"
-
 #include "qt_printers.h"
 
 #include <gtest/gtest.h>

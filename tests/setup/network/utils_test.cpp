@@ -1,7 +1,6 @@
 // The address conversions, edge by edge.
-#include "utils.h"
-
 #include "qt_printers.h"
+#include "utils.h"
 
 #include <gtest/gtest.h>
 

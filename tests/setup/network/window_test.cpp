@@ -6,25 +6,22 @@
 #include "usb_bus.h"
 
 #include "control_commands.h"
+#include "eventually.h"
 #include "log_capture.h"
 #include "mainwindow.h"
 #include "message_box_catcher.h"
 #include "printer.h"
 #include "printer_model.h"
+#include "qt_printers.h"
 #include "ui_mainwindow.h"
 #include "usb_communicate.h"
 
 #include <QApplication>
 #include <QPointer>
 
-#include "qt_printers.h"
-
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -50,17 +47,6 @@ const std::string kAddress = raw({0xC0, 0xA8, 0x01, 0xA0, 0xFF, 0xFF, 0xFF, 0x00
 const QStringList kAddressTexts = {"192.168.1.160", "255.255.255.0", "192.168.1.1"};
 // The QZP749 family's printer interface is interface 1.
 const char kQZP7494DN[] = "pid=0159,layout=ff:01,81|07:03,83";
-
-bool eventually(const std::function<bool()> &condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 class NetworkWindow : public ::testing::Test {
 protected:
