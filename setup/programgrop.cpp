@@ -1,6 +1,8 @@
 #include "programgrop.h"
 
+#include "finger.h"
 #include "mainwindow.h"
+#include "margin_adjustment.h"
 #include "paths.h"
 #include "tool_window.h"
 #include "ui_programgrop.h"
@@ -16,12 +18,12 @@ ProgramGrop::~ProgramGrop() { delete ui; }
 
 void ProgramGrop::on_pushButton_clicked()
 {
-    // Fingerprint management: setupui::runToolDialog(new Finger).
+    setupui::runToolDialog(new Finger);
 }
 
 void ProgramGrop::on_pushButton_3_clicked()
 {
-    // Margin calibration: setupui::runToolDialog(new MarginAdjustment).
+    setupui::runToolDialog(new MarginAdjustment);
 }
 
 void ProgramGrop::on_pushButton_4_clicked()

@@ -46,6 +46,11 @@ Finger::Finger(QWidget *parent) : QDialog(parent), ui(new Ui::Finger), pwd(nullp
 {
     ui->setupUi(this);
     pwd = new ediepwd(this);
+    // The window shows itself here, before the launcher's exec(); exec() on a
+    // window that is already visible does not make it modal, so the
+    // modality is set before it first shows and the launcher stays blocked
+    // while the window is open.
+    setWindowModality(Qt::ApplicationModal);
     show();
     serchDevices();
     ui->informationAdmin->setText(text("请验证管理员身份"));

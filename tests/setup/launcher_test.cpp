@@ -244,28 +244,75 @@ TEST(Launcher, AToolWindowIsApplicationModalAndFreedWhenClosed)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-// The network address window opens from its button as an application-modal
-// dialog window and is freed when it closes.  With no printer on the bus it
-// says so in a box while it opens; the box is answered.
-TEST(Launcher, TheAddressButtonOpensTheAddressWindow)
+// The tool buttons: the fingerprint and calibration dialogs run modally and
+// are freed when they close; the watermark and address windows open
+// application-modal as dialog windows and are freed when they close.  With
+// no printer on the bus a tool says so in a box while it opens; the boxes
+// are answered.
+struct ToolButton {
+    const char *name;
+    QPushButton *Ui::ProgramGrop::*button;
+    const char *className;
+    bool runsModally;  // exec() on the launcher's stack
+};
+
+void PrintTo(const ToolButton &tool, std::ostream *os) { *os << tool.name; }
+
+class ToolButtons : public ::testing::TestWithParam<ToolButton> {};
+
+QWidget *topLevelOfClass(const char *className)
 {
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->inherits(className) && !w->isHidden())
+            return w;
+    return nullptr;
+}
+
+TEST_P(ToolButtons, OpenTheirToolAndFreeItWhenItCloses)
+{
+    const ToolButton &tool = GetParam();
     setuptest::MessageBoxCatcher boxes;
     ProgramGrop launcher;
     launcher.show();
-    launcher.ui->pushButton_5->click();
-    QPointer<MainWindow> window;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *m = qobject_cast<MainWindow *>(w))
-            window = m;
-    ASSERT_TRUE(window);
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->windowModality(), Qt::ApplicationModal);
-    EXPECT_TRUE(window->windowFlags() & Qt::Dialog);
-    EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose));
-    window->close();
+    QPointer<QWidget> window;
+    bool wasModal = false;
+    if (tool.runsModally) {
+        // The dialog runs its own loop: look at it from inside and close it.
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            QWidget *w = topLevelOfClass(tool.className);
+            if (!w)
+                return;
+            probe.stop();
+            window = w;
+            wasModal = QApplication::activeModalWidget() == w;
+            static_cast<QDialog *>(w)->reject();
+        });
+        probe.start(10);
+        (launcher.ui->*tool.button)->click();
+        EXPECT_TRUE(wasModal);
+    } else {
+        (launcher.ui->*tool.button)->click();
+        window = topLevelOfClass(tool.className);
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->windowModality(), Qt::ApplicationModal);
+        EXPECT_TRUE(window->windowFlags() & Qt::Dialog);
+        EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose));
+        window->close();
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(topLevelOfClass(tool.className), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Launcher, ToolButtons,
+                         ::testing::Values(ToolButton{"Fingerprint", &Ui::ProgramGrop::pushButton, "Finger", true},
+                                           ToolButton{"Calibration", &Ui::ProgramGrop::pushButton_3,
+                                                      "MarginAdjustment", true},
+                                           ToolButton{"Address", &Ui::ProgramGrop::pushButton_5, "MainWindow",
+                                                      false}),
+                         [](const ::testing::TestParamInfo<ToolButton> &info) { return std::string(info.param.name); });
 
 TEST(Printsetup, ASecondStartExitsAtOnceWithStatusZeroAndTheFirstRunsOn)
 {
