@@ -1,0 +1,17 @@
+# Tests of the watermark designer: the real window offscreen, with small
+# templates in a private base directory; the converter reads its outputs.
+find_package(GTest REQUIRED)
+find_package(Qt5 REQUIRED COMPONENTS Widgets Test)
+include(GoogleTest)
+
+add_library(watermark_test_support STATIC watermark/watermark_fixture.cpp)
+target_include_directories(watermark_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/watermark)
+target_link_libraries(watermark_test_support PUBLIC setup_watermark Qt5::Widgets Qt5::Test)
+
+add_executable(watermark_window_test watermark/watermark_window_test.cpp watermark/qt_test_main.cpp)
+target_link_libraries(watermark_window_test PRIVATE watermark_test_support setup_resources morv_converter
+  GTest::gtest)
+gtest_discover_tests(watermark_window_test
+  TEST_PREFIX "setup.watermark."
+  DISCOVERY_MODE PRE_TEST
+  PROPERTIES LABELS setup TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
