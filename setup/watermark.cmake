@@ -31,5 +31,7 @@ add_custom_command(OUTPUT ${MORV_WATERMARK_TEMPLATES}
   DEPENDS morv-watermark-templates
   COMMENT "Blank watermark templates")
 add_custom_target(watermark_templates ALL DEPENDS ${MORV_WATERMARK_TEMPLATES})
+# Where they are, for the tests that print with the real templates.
+set_target_properties(watermark_templates PROPERTIES MORV_TEMPLATE_DIR ${MORV_WATERMARK_TEMPLATE_DIR})
 install(FILES ${MORV_WATERMARK_TEMPLATES} DESTINATION ${MORV_PREFIX}/bin/WaterMark
         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
