@@ -24,3 +24,11 @@ target_link_libraries(watermark_screenshots PRIVATE setup_watermark setup_resour
 target_compile_definitions(watermark_screenshots PRIVATE
   TEMPLATE_DIR="$<TARGET_PROPERTY:watermark_templates,MORV_TEMPLATE_DIR>")
 add_dependencies(watermark_screenshots watermark_templates)
+
+# The package's postinst on the watermark folder (needs root for the owners
+# it sets; as another user it sets modes only).
+add_executable(watermark_postinst_test watermark/postinst_test.cpp)
+target_link_libraries(watermark_postinst_test PRIVATE GTest::gtest_main)
+target_compile_definitions(watermark_postinst_test PRIVATE POSTINST="${CMAKE_BINARY_DIR}/packaging/postinst")
+gtest_discover_tests(watermark_postinst_test TEST_PREFIX "setup.watermark." DISCOVERY_TIMEOUT 60
+  PROPERTIES LABELS setup TIMEOUT 60)
