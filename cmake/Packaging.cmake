@@ -119,7 +119,10 @@ set -e
 BASE="@MORV_PREFIX@"
 if [ "${1:-}" = purge ]; then
     rm -f "$BASE/bin/PrinterState_qzpdouble" "$BASE/bin/qzpdouble_print_log" "$BASE/bin/duplexFlagInfo_qzpdouble"
-    rm -f "$BASE/bin/WaterMark/WaterMarkd"*.bmp "$BASE/bin/WaterMark/.WaterMarkd"*
+    # The outputs, and what a generation cut short may have left of its
+    # new files ("<output>.XXXXXX") or an installation of its copies.
+    rm -f "$BASE/bin/WaterMark/WaterMarkd"*.bmp "$BASE/bin/WaterMark/WaterMarkd"*.bmp.* \
+        "$BASE/bin/WaterMark/.WaterMarkd"*
     rmdir "$BASE/bin/WaterMark" 2>/dev/null || true
     rm -rf "$BASE/tmp/printfiles"
     rmdir "$BASE/tmp" "$BASE/bin" "$BASE" "$(dirname "$BASE")" 2>/dev/null || true

@@ -36,7 +36,8 @@ QSize templateSize(const QString &path, QString *why)
         say(why, reader.errorString());
         return QSize();
     }
-    if (size.width() > kMaxSide || size.height() > kMaxSide) {
+    if (size.width() > kMaxSide || size.height() > kMaxSide
+        || qint64(size.width()) * size.height() > kMaxPixels) {
         say(why, QStringLiteral("picture of %1 x %2 pixels is too large").arg(size.width()).arg(size.height()));
         return QSize();
     }

@@ -16,8 +16,10 @@ namespace watermarkfiles {
 
 // Larger templates are refused: the folder is writable by every local user,
 // and no paper of the designer is bigger than about 10200 x 14100 pixels
-// at 1200 dpi.
+// (143 million) at 1200 dpi.  Five pages of one resolution are held at once
+// while generating: at most 750 MB.
 constexpr int kMaxSide = 16000;
+constexpr qint64 kMaxPixels = 150000000;
 
 // The pixel size of the picture at `path` from its header, or an invalid
 // size (with the reason) when it is missing, not a BMP picture or too large.
