@@ -32,3 +32,12 @@ target_link_libraries(watermark_postinst_test PRIVATE GTest::gtest_main)
 target_compile_definitions(watermark_postinst_test PRIVATE POSTINST="${CMAKE_BINARY_DIR}/packaging/postinst")
 gtest_discover_tests(watermark_postinst_test TEST_PREFIX "setup.watermark." DISCOVERY_TIMEOUT 60
   PROPERTIES LABELS setup TIMEOUT 60)
+
+# The templates of the build.
+add_executable(watermark_templates_test watermark/templates_test.cpp)
+target_link_libraries(watermark_templates_test PRIVATE Qt5::Gui GTest::gtest_main)
+target_compile_definitions(watermark_templates_test PRIVATE
+  TEMPLATE_DIR="$<TARGET_PROPERTY:watermark_templates,MORV_TEMPLATE_DIR>")
+add_dependencies(watermark_templates_test watermark_templates)
+gtest_discover_tests(watermark_templates_test TEST_PREFIX "setup.watermark." DISCOVERY_TIMEOUT 60
+  PROPERTIES LABELS setup TIMEOUT 60)
