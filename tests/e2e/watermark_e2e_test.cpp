@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <sstream>
 
 namespace fs = std::filesystem;
 using converter::Bitmap;
@@ -78,6 +80,14 @@ protected:
 
     void TearDown() override
     {
+        if (HasFailure() && cups) {
+            std::istringstream log(cups->errorLog());
+            std::cerr << "---- error_log (jobs)\n";
+            for (std::string line; std::getline(log, line);)
+                if (line.find("[Job ") != std::string::npos && line.find("envp[") == std::string::npos)
+                    std::cerr << line << '\n';
+            std::cerr << "----\n";
+        }
         printer.stop();
         cups.reset();
         for (int job = firstJob; firstJob > 0 && job < firstJob + 10; ++job)
