@@ -1,9 +1,16 @@
 #include "bitmap_files.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QVector>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace watermarkfiles {
 
@@ -79,28 +86,39 @@ bool saveGreyBmp(const QString &path, const QImage &grey, QString *why)
     indexed.setDotsPerMeterX(grey.dotsPerMeterX());
     indexed.setDotsPerMeterY(grey.dotsPerMeterY());
 
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // A new file beside the output, renamed over it when complete.  The
+    // output may belong to another user (the last one to generate, or root
+    // for the installed copies): the folder, not the file, lets every user
+    // replace it.  The new name is created exclusively, so nothing a user
+    // put in the folder is followed; a rename replaces a link, never its
+    // target.
+    const QFileInfo target(path);
+    QTemporaryFile file(target.absolutePath() + QLatin1Char('/') + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!file.open()) {
         say(why, file.errorString());
         return false;
     }
     QImageWriter writer(&file, "bmp");
     if (!writer.write(indexed)) {
         say(why, writer.errorString());
-        file.cancelWriting();
+        return false;
+    }
+    if (!file.flush() || ::fsync(file.handle()) != 0) {
+        say(why, file.errorString());
         return false;
     }
     if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                              | QFileDevice::ReadOther)) {
         say(why, file.errorString());
-        file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
-        say(why, file.errorString());
+    const QByteArray from = QFile::encodeName(file.fileName());
+    file.close();
+    if (::rename(from.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        say(why, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
+    file.setAutoRemove(false);   // it has become the output
     return true;
 }
 

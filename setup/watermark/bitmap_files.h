@@ -30,9 +30,9 @@ QImage loadTemplate(const QString &path, QString *why = nullptr);
 
 // Writes `grey` (8-bit greyscale) as an 8-bit BMP picture with a grey
 // palette.  The picture goes to a new file beside `path` that replaces
-// `path` only when it is complete, so the converter never reads a half-written
-// watermark; the file is readable by everyone (the converter runs as the
-// print system's user).  False (with the reason) when anything fails; `path`
+// `path` only when it is complete (on disk), so the converter never reads a
+// half-written watermark; the file is readable by everyone (the converter
+// runs as the print system's user).  False (with the reason) when anything fails; `path`
 // is then unchanged.
 bool saveGreyBmp(const QString &path, const QImage &grey, QString *why = nullptr);
 

@@ -8,9 +8,17 @@ add_library(watermark_test_support STATIC watermark/watermark_fixture.cpp)
 target_include_directories(watermark_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/watermark)
 target_link_libraries(watermark_test_support PUBLIC setup_watermark Qt5::Widgets Qt5::Test)
 
+# One generation as a program of its own, for the tests that run it as
+# other users.
+add_executable(watermark_generate_helper watermark/generate_helper.cpp)
+target_link_libraries(watermark_generate_helper PRIVATE setup_watermark setup_resources Qt5::Widgets)
+
 add_executable(watermark_window_test watermark/watermark_window_test.cpp watermark/qt_test_main.cpp)
 target_link_libraries(watermark_window_test PRIVATE watermark_test_support setup_resources morv_converter
   GTest::gtest)
+target_compile_definitions(watermark_window_test PRIVATE
+  GENERATE_HELPER="$<TARGET_FILE:watermark_generate_helper>")
+add_dependencies(watermark_window_test watermark_generate_helper)
 gtest_discover_tests(watermark_window_test
   TEST_PREFIX "setup.watermark."
   DISCOVERY_MODE PRE_TEST

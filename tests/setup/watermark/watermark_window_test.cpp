@@ -11,7 +11,11 @@
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <csignal>
@@ -479,4 +483,50 @@ TEST_F(Designer, AWriteThatFailsHalfWayLeavesTheEarlierOutputWhole)
     }
     // No half-written file is left beside them.
     EXPECT_EQ(QDir(folder.dir()).entryList(QDir::Files).size(), 20);
+}
+
+TEST(DesignerUsers, EachUserReplacesTheOutputsOfTheOneBefore)
+{
+    // The installed folder: every user may write to it (not sticky); the
+    // outputs start as root's copies of the templates.  Two ordinary users
+    // generate one after the other, each replacing the other's files.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "running as other users needs root";
+    Folder folder;
+    folder.writeTemplates(kSmallBase, kSmall1200);
+    const QString dir = folder.dir();
+    QDir up(dir);
+    for (int i = 0; i < 2; ++i) {
+        up.cdUp();
+        chmod(QFile::encodeName(up.absolutePath()).constData(), 0755);
+    }
+    ASSERT_EQ(chmod(QFile::encodeName(dir).constData(), 0777), 0);
+    for (bool fine : {false, true})
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_TRUE(QFile::copy(folder.path(templateName(i, fine)), folder.path(outName(i, fine))));
+            chmod(QFile::encodeName(folder.path(outName(i, fine))).constData(), 0644);
+        }
+    const uid_t users[] = {65534, 1};   // nobody, daemon
+    for (uid_t user : users) {
+        SCOPED_TRACE(user);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0)
+                _exit(3);
+            execl(GENERATE_HELPER, GENERATE_HELPER, user == 1 ? "second" : "first", static_cast<char *>(nullptr));
+            _exit(4);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        for (bool fine : {false, true})
+            for (int i = 0; i < 5; ++i) {
+                struct stat st {};
+                ASSERT_EQ(stat(QFile::encodeName(folder.path(outName(i, fine))).constData(), &st), 0);
+                EXPECT_EQ(st.st_uid, user) << outName(i, fine);
+                EXPECT_EQ(st.st_mode & 0777, 0644u) << outName(i, fine);
+            }
+    }
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files).size(), 20);
 }
