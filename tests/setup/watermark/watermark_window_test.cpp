@@ -183,8 +183,6 @@ TEST_F(Designer, DragsChangeTheDesignKeyboardAndGrooveClicksDoNot)
     EXPECT_NEAR(h->value(), 100, 3);
     EXPECT_EQ(w->centerX[0], h->value());
     EXPECT_EQ(w->centerX[3], static_cast<int>(kSmallBase[3].width() * (h->value() / 496.0)));
-    const QPoint before = v->mapToGlobal(QPoint(0, 0));
-    (void)before;
     wmtest::dragTo(v, 600);
     EXPECT_NEAR(v->value(), 600, 6);
     EXPECT_EQ(w->centerY[0], v->value());
