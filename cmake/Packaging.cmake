@@ -5,6 +5,7 @@
 #   /usr/share/cups/model/morv/   QZP749.ppd, QZP847.ppd (lpadmin -m morv/QZP749.ppd)
 #   /usr/share/cups/mime/   morv.types, morv.convs
 #   /opt/morv/a4doubleprinter/bin/qzpdouble_cancel_job
+#   /opt/morv/a4doubleprinter/bin/WaterMark/WaterMark1*.bmp, WaterMark1200*.bmp  (blank watermark templates)
 # and made at installation (the postinst script below, or the same script run
 # by `cmake --install`), because their owners and modes matter and their
 # contents belong to the machine:
@@ -22,6 +23,25 @@
 #                                             upgrades.  Shared by every user of
 #                                             the computer, so any local user can
 #                                             change the administrator password
+#     WaterMark/                  root  0777  the watermark designer of every desktop
+#                                             user replaces the outputs in it: it writes
+#                                             each to a new file beside it and renames
+#                                             that over the output, so that the
+#                                             converter never reads a half-written
+#                                             one, and a rename needs a directory the
+#                                             user may write to.  Not sticky: with the
+#                                             sticky bit only the user who wrote an
+#                                             output (or root) could replace it, and
+#                                             the first copies belong to root.  Every
+#                                             user may thus also replace the templates;
+#                                             the designer and the converter treat the
+#                                             folder's pictures as untrusted (size
+#                                             limits, regular files only, no links).
+#       WaterMark1*.bmp, WaterMark1200*.bmp  root 0644  blank templates (package files)
+#       WaterMarkd*.bmp           root  0644  the outputs, copies of the templates until a
+#                                             user generates a watermark (then that
+#                                             user's, 0644); kept when present, so an
+#                                             upgrade keeps the design
 #   /opt/morv/a4doubleprinter/tmp/                       root  0755
 #     printfiles/                 lp:lp 0750  the converter writes the page files,
 #                                             the filter and the cancel program
@@ -83,6 +103,21 @@ shared_file() {  # name user:group mode
     owner "$2" "$3" "$BASE/bin/$1"
 }
 
+# A copy of a blank watermark template as its output, when the output is
+# missing.  The folder is writable by every user: the copy is made under a
+# new name and renamed into place, so that nothing a user put there (a link)
+# is followed.
+watermark_output() {  # template output
+    dir="$BASE/bin/WaterMark"
+    [ -f "$dir/$1" ] && [ ! -L "$dir/$1" ] || return 0
+    [ -L "$dir/$2" ] && rm -f "$dir/$2"
+    [ -e "$dir/$2" ] && return 0
+    tmp=$(mktemp "$dir/.$2.XXXXXX")
+    cat "$dir/$1" > "$tmp"
+    chmod 0644 "$tmp"
+    mv -f -T "$tmp" "$dir/$2"
+}
+
 case "${1:-configure}" in
 configure)
     mkdir -p "$BASE/bin" "$BASE/tmp/printfiles"
@@ -102,6 +137,12 @@ configure)
         printf '%s' 'NjM5MQ==' > "$BASE/bin/.ad/.ppds_qzpdouble"
     fi
     owner root:root 0666 "$BASE/bin/.ad/.ppds_qzpdouble"
+    mkdir -p "$BASE/bin/WaterMark"
+    owner root:root 0777 "$BASE/bin/WaterMark"
+    for paper in A4 B5 A5 A6 LTR; do
+        watermark_output "WaterMark1$paper.bmp" "WaterMarkd$paper.bmp"
+        watermark_output "WaterMark1200$paper.bmp" "WaterMarkd1200$paper.bmp"
+    done
     # The scheduler reads filters and mime rules when it starts.
     reload_scheduler
     ;;
@@ -126,6 +167,11 @@ fi
 BASE="@MORV_PREFIX@"
 if [ "${1:-}" = purge ]; then
     rm -f "$BASE/bin/PrinterState_qzpdouble" "$BASE/bin/qzpdouble_print_log" "$BASE/bin/duplexFlagInfo_qzpdouble"
+    # The outputs, and what a generation cut short may have left of its
+    # new files ("<output>.XXXXXX") or an installation of its copies.
+    rm -f "$BASE/bin/WaterMark/WaterMarkd"*.bmp "$BASE/bin/WaterMark/WaterMarkd"*.bmp.* \
+        "$BASE/bin/WaterMark/.WaterMarkd"*
+    rmdir "$BASE/bin/WaterMark" 2>/dev/null || true
     rm -rf "$BASE/tmp/printfiles" "$BASE/bin/.ad"
     rmdir "$BASE/tmp" "$BASE/bin" "$BASE" "$(dirname "$BASE")" 2>/dev/null || true
 fi

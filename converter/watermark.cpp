@@ -1,32 +1,20 @@
 #include "watermark.h"
 
 #include "bmp_mask.h"
+#include "watermark_files.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace converter {
 
-namespace {
-
-struct Paper {
-    const char *pageSize;
-    const char *fileName;
-};
-constexpr Paper kPapers[] = {
-    {"A4", "A4"}, {"B5", "B5"}, {"A5", "A5"}, {"A6", "A6"}, {"Letter", "LTR"},
-};
-
-}  // namespace
-
 std::optional<std::string> watermarkPath(const std::string &binDir, const std::string &pageSize, bool grid1200)
 {
-    for (const Paper &p : kPapers)
-        if (pageSize == p.pageSize)
-            return binDir + "WaterMark/WaterMarkd" + (grid1200 ? "1200" : "") + p.fileName + ".bmp";
-    return std::nullopt;
+    namespace wm = morv::watermark;
+    const int paper = wm::paperIndex(pageSize);
+    if (paper < 0)
+        return std::nullopt;
+    return wm::folder(binDir) + wm::outputName(paper, grid1200 ? wm::Grid::Dpi1200 : wm::Grid::Base);
 }
 
 std::optional<Bitmap> loadWatermark(const std::string &binDir, const std::string &pageSize,
@@ -37,15 +25,8 @@ std::optional<Bitmap> loadWatermark(const std::string &binDir, const std::string
         why = "the watermark designer makes no bitmap for page size \"" + pageSize + "\"";
         return std::nullopt;
     }
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) {
-        why = "watermark bitmap " + *path + " cannot be read (not generated yet?)";
-        return std::nullopt;
-    }
-    std::ostringstream data;
-    data << in.rdbuf();
     std::string bad;
-    auto mask = darkMaskFromBmp(data.str(), bad);
+    auto mask = darkMaskFromBmpFile(*path, bad);
     if (!mask)
         why = "watermark bitmap " + *path + ": " + bad;
     return mask;

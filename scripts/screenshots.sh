@@ -5,7 +5,8 @@
 # window (drawn offscreen); of the network address window after it has
 # read an emulated USB printer's address; and of the fingerprint window
 # (unlocked, names listed) and the margin calibration window after an
-# adjustment, on an emulated printer under Xvfb.
+# adjustment, on an emulated printer under Xvfb; and of the watermark
+# designer with a tilted watermark previewed.
 # Usage: scripts/screenshots.sh [OUTPUT_DIR]
 # BUILD_DIR names the build tree to use (default: build).  Prints the folder.
 set -eu
@@ -18,7 +19,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$here" -B "$build" >/dev/null
 fi
 cmake --build "$build" --target monitor_screenshots setup_screenshots setup_network_screenshots \
-    finger_margin_screenshots -j2 >/dev/null
+    finger_margin_screenshots watermark_screenshots -j2 >/dev/null
 
 # The pictures show the program as shipped: no translations, the Chinese
 # texts in the fonts of the system (fonts-wqy-zenhei).
@@ -36,6 +37,10 @@ cmake --build "$build" --target monitor_screenshots setup_screenshots setup_netw
 }
 "$build/tests/setup/finger_margin_screenshots" "$out" >/dev/null 2>"$out/finger-margin.log" || {
     cat "$out/finger-margin.log" >&2
+    exit 1
+}
+"$build/tests/setup/watermark_screenshots" "$out" >/dev/null 2>"$out/watermark.log" || {
+    cat "$out/watermark.log" >&2
     exit 1
 }
 echo "$out"

@@ -76,6 +76,40 @@ TEST(BmpMask, BrokenPicturesAreRefusedWithAReason)
     }
 }
 
+TEST(BmpMask, GreyPaletteOfTheDesignerIsDarkBelowOneHalf)
+{
+    // Antialiased edges come out grey: below 128 is a dot, from 128 on none.
+    const std::string bmp = testutil::makeGreyBmp({{0, 127, 128, 255, 60}, {255, 255, 0, 200, 127}});
+    std::string why;
+    const auto mask = darkMaskFromBmp(bmp, why);
+    ASSERT_TRUE(mask) << why;
+    EXPECT_EQ(rows(*mask), (std::vector<std::string>{"##..#", "..#.#"}));
+}
+
+TEST(BmpMask, FilesAreReadAsTheyAreButNotThroughLinks)
+{
+    // The watermark folder is writable by every user: a link there could
+    // point the converter (the print system's user) at any file.
+    testutil::TempTree tree;
+    const std::string good = tree.base() + "good.bmp";
+    testutil::writeFile(good, makeBmp(kPicture, 8));
+    std::string why;
+    const auto mask = darkMaskFromBmpFile(good, why);
+    ASSERT_TRUE(mask) << why;
+    EXPECT_EQ(rows(*mask), kPicture);
+
+    std::filesystem::create_symlink(good, tree.base() + "link.bmp");
+    std::filesystem::create_directory(tree.base() + "dir.bmp");
+    testutil::writeFile(tree.base() + "short.bmp", makeBmp(kPicture, 8).substr(0, 80));
+    for (const char *bad : {"link.bmp", "dir.bmp", "missing.bmp", "short.bmp"}) {
+        why.clear();
+        EXPECT_FALSE(darkMaskFromBmpFile(tree.base() + bad, why)) << bad;
+        EXPECT_FALSE(why.empty()) << bad;
+    }
+    EXPECT_FALSE(darkMaskFromBmpFile(tree.base() + "link.bmp", why));
+    EXPECT_NE(why.find("link"), std::string::npos) << why;
+}
+
 TEST(Watermark, FileNamesPerPaperAndResolution)
 {
     struct Row {

@@ -80,4 +80,36 @@ std::string makeBmp(const std::vector<std::string> &dark, int bpp, bool topDown,
     return s;
 }
 
+std::string makeGreyBmp(const std::vector<std::vector<unsigned char>> &grey)
+{
+    const uint32_t h = static_cast<uint32_t>(grey.size());
+    const uint32_t w = h ? static_cast<uint32_t>(grey[0].size()) : 0;
+    const uint32_t rowBytes = (w + 3) / 4 * 4;
+    const uint32_t offset = 14 + 40 + 256 * 4;
+    std::string s = "BM";
+    put32(s, offset + rowBytes * h);
+    put32(s, 0);
+    put32(s, offset);
+    put32(s, 40);
+    put32(s, w);
+    put32(s, h);
+    put16(s, 1);
+    put16(s, 8);
+    put32(s, 0);
+    put32(s, rowBytes * h);
+    put32(s, 23622);
+    put32(s, 23622);
+    put32(s, 256);
+    put32(s, 0);
+    for (uint32_t i = 0; i < 256; ++i)
+        put32(s, i << 16 | i << 8 | i);
+    for (uint32_t row = h; row-- > 0;) {
+        std::string bytes(rowBytes, '\0');
+        for (uint32_t x = 0; x < w; ++x)
+            bytes[x] = static_cast<char>(grey[row][x]);
+        s += bytes;
+    }
+    return s;
+}
+
 }  // namespace testutil

@@ -12,4 +12,8 @@ namespace testutil {
 std::string makeBmp(const std::vector<std::string> &dark, int bitsPerPixel, bool topDown = false,
                     bool bitfields = false);
 
+// 8 bits per pixel with the full grey palette (entry i = grey level i), the
+// format the watermark designer writes; one byte per pixel, rows from the top.
+std::string makeGreyBmp(const std::vector<std::vector<unsigned char>> &grey);
+
 }  // namespace testutil
