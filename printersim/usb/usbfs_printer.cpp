@@ -220,6 +220,8 @@ void UsbfsPrinter::claim(UMockdevIoctlClient *client, bool release)
     const int iface = static_cast<int>(*reinterpret_cast<unsigned int *>(arg->data));
     g_object_unref(arg);
     std::set<int> &mine = claims_[client];
+    if (!release)
+        ++claimRequests_;
     if (release) {
         const bool wasClaimed = mine.erase(iface) > 0;
         complete(client, wasClaimed ? 0 : -1, wasClaimed ? 0 : EINVAL);

@@ -16,6 +16,7 @@
 
 #include <umockdev.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -67,6 +68,8 @@ public:
     std::set<int> claimedInterfaces();   // by any open handle
     std::set<int> detachedInterfaces() const;  // kernel driver detached from
     int openHandles();
+    // How many times any handle asked to claim an interface (granted or not).
+    int claimRequests() const { return claimRequests_; }
 
 private:
     struct Urb;
@@ -104,7 +107,8 @@ private:
     mutable std::recursive_mutex mu_;
     UsbBehaviour behaviour_;
     bool connected_ = true;
-    int activeConfiguration_;   // bConfigurationValue; 0 unconfigured
+    int activeConfiguration_;
+    std::atomic<int> claimRequests_{0};   // bConfigurationValue; 0 unconfigured
     bool pulledOutItself_ = false;
     std::set<int> detached_;
     // Open handles (each holds a reference) and the interfaces they claimed.
