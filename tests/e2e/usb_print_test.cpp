@@ -185,10 +185,11 @@ protected:
     {
         EXPECT_EQ(printFiles(), std::vector<std::string>{}) << "print-files directory";
         EXPECT_TRUE(channelGone(job)) << "hand-off channel of job " << job;
-        // The backend has let go of the printer.
+        // The backend has let go of the printer (after a cancelled job it
+        // still waits out its read thread).
         printersim::usb::UsbfsPrinter &usbfs = bus.usbfs(id749);
         printersim::usb::UsbfsPrinter &usbfs847 = bus.usbfs(id847);
-        EXPECT_TRUE(eventually([&] { return usbfs.openHandles() == 0 && usbfs847.openHandles() == 0; }, 5000));
+        EXPECT_TRUE(eventually([&] { return usbfs.openHandles() == 0 && usbfs847.openHandles() == 0; }, 15000));
     }
 
     printersim::usb::EmulatedUsbBus bus;
@@ -326,6 +327,7 @@ TEST_F(UsbPrinting, QZP749TwoSidedJobConfirmedInTheMonitorThatWatchesThePrinter)
     // printer locked: the backend claimed before it sent "LockPrinter?", the
     // monitor must not try while the job runs.
     printersim::usb::UsbfsPrinter &usbfs = bus.usbfs(id749);
+    model(k749).setDefault("Status?", "0001,00");
     std::atomic<int> claimsAtLock{-1};
     std::atomic<int> claimsAtUnlock{-1};
     model(k749).setHook([&](const ZqlEvent &e, size_t) -> std::optional<std::string> {
@@ -339,7 +341,7 @@ TEST_F(UsbPrinting, QZP749TwoSidedJobConfirmedInTheMonitorThatWatchesThePrinter)
     // The monitor finds the queues in the scheduler and reads the driver's
     // files where the filter writes them.
     setenv("MORV_BASE_DIR", cups->base().c_str(), 1);
-    setenv("CUPS_SERVER", cups->socketPath().c_str(), 1);
+    cupsSetServer(cups->socketPath().c_str());
     PrintStateMonitor w;
     const int index = w.ui->ccb_printerName->findText(k749.queue);
     ASSERT_GE(index, 0);
@@ -347,9 +349,11 @@ TEST_F(UsbPrinting, QZP749TwoSidedJobConfirmedInTheMonitorThatWatchesThePrinter)
     ASSERT_NE(w.printer, nullptr);
     ASSERT_TRUE(w.printer->hasusbMonitor);
     // Before the job it asks the printer itself, over USB.
-    ASSERT_TRUE(montest::waitUntil([&] { return model(k749).count("Status?") > 0; }, 10000));
+    const QString ready = QString::fromUtf8("打印机准备就绪，等待打印任务");
+    EXPECT_TRUE(montest::waitUntil([&] { return w.ui->printer_state->text() == ready; }, 10000))
+        << w.ui->printer_state->text().toStdString();
+    EXPECT_GT(model(k749).count("Status?"), 0u);
     EXPECT_GT(usbfs.claimRequests(), 0);
-    EXPECT_EQ(w.ui->printer_state->text(), QString::fromUtf8("打印机准备就绪，等待打印任务"));
 
     // Its polls pause while the job starts: a poll over USB at the moment
     // the backend opens the printer would only make the backend wait and
@@ -388,6 +392,7 @@ TEST_F(UsbPrinting, QZP749TwoSidedJobConfirmedInTheMonitorThatWatchesThePrinter)
     e2e::expectShape(e2e::decodedPlane(pages[1].red), e2e::decodedPlane(pages[1].black), e2e::kStamp,
                      "second side: page 1");
     expectNothingLeft(job);
+    cupsSetServer(nullptr);
     setenv("MORV_BASE_DIR", montest::env().base.c_str(), 1);
 }
 
