@@ -371,7 +371,8 @@ void PrivateCups::stop()
 
 CommandResult PrivateCups::run(const std::vector<std::string> &argv) const
 {
-    return runCommand(argv, {{"CUPS_SERVER", socketPath()}});
+    // Stock clients, run as installed (without a test's preload).
+    return runCommand(argv, {{"CUPS_SERVER", socketPath()}, {"LD_PRELOAD", ""}});
 }
 
 bool PrivateCups::addQueue(const std::string &name, const std::string &uri, const std::string &ppd, std::string &why)

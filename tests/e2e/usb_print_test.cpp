@@ -316,6 +316,8 @@ TEST_F(UsbPrinting, CancelDuringAPage)
     EXPECT_NE(readText(log).find("Print Job Canceled from the Computer or USB Lost Connect"), std::string::npos)
         << readText(log);
     EXPECT_LT(model(k749).pages().size(), 2u);
+    // The filter's cancel request reaches the printer through the backend.
+    EXPECT_TRUE(eventually([&] { return model(k749).count("CancelJob?") > 0; }, 10000));
     // The filter runs the cancel program last: wait for its clean-up.
     EXPECT_TRUE(eventually([&] { return channelGone(job) && printFiles().empty(); }, 10000));
     expectNothingLeft(job);
@@ -342,6 +344,9 @@ TEST_F(UsbPrinting, QZP749TwoSidedJobConfirmedInTheMonitorThatWatchesThePrinter)
     // files where the filter writes them.
     setenv("MORV_BASE_DIR", cups->base().c_str(), 1);
     cupsSetServer(cups->socketPath().c_str());
+    // The flag file as installed, a while ago: no job is running.
+    const std::string flagFile = cups->binDir() + "duplexFlagInfo_qzpdouble";
+    montest::setAge(flagFile, 60);
     PrintStateMonitor w;
     const int index = w.ui->ccb_printerName->findText(k749.queue);
     ASSERT_GE(index, 0);
@@ -359,7 +364,6 @@ TEST_F(UsbPrinting, QZP749TwoSidedJobConfirmedInTheMonitorThatWatchesThePrinter)
     // the backend opens the printer would only make the backend wait and
     // try again.  They go on once the filter writes the flag file.
     w.statusTimer->stop();
-    const std::string flagFile = cups->binDir() + "duplexFlagInfo_qzpdouble";
     const int job = print(k749.queue, {"Duplex=DuplexNoTumble"});
     const std::string jobPrefix = std::to_string(job) + "->" + k749.queue + "->";
     ASSERT_TRUE(eventually([&] { return readText(flagFile).find(jobPrefix) != std::string::npos; }, 60000))
