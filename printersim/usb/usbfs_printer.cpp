@@ -220,13 +220,18 @@ void UsbfsPrinter::claim(UMockdevIoctlClient *client, bool release)
     const int iface = static_cast<int>(*reinterpret_cast<unsigned int *>(arg->data));
     g_object_unref(arg);
     std::set<int> &mine = claims_[client];
-    if (!release)
-        ++claimRequests_;
     if (release) {
         const bool wasClaimed = mine.erase(iface) > 0;
+        // As the kernel does, the handle's transfers on the interface end
+        // (killed, still to be reaped): a thread waiting for one returns.
+        for (UrbPtr &u : urbs_) {
+            if (wasClaimed && u->client == client && !u->finished && interfaceOfEndpoint(device_, u->endpoint) == iface)
+                u->finish(-ENOENT, 0);
+        }
         complete(client, wasClaimed ? 0 : -1, wasClaimed ? 0 : EINVAL);
         return;
     }
+    ++claimRequests_;
     if (!hasInterface(device_, iface))
         complete(client, -1, ENOENT);
     else if (mine.count(iface))

@@ -31,6 +31,7 @@ public:
     RawHandle &operator=(const RawHandle &) = delete;
 
     libusb_device_handle *get() const { return handle_; }
+    libusb_context *context() const { return context_; }
 
     std::string string(std::uint8_t index) const
     {
@@ -173,6 +174,37 @@ TEST_F(Identity, ConfigurationChangesOnlyWhileNoInterfaceIsInUse)
 
     EXPECT_EQ(libusb_set_configuration(h.get(), 2), 0);
     EXPECT_EQ(other.configuration(), 2);
+}
+
+TEST_F(Identity, ReleasingTheInterfaceEndsTheTransfersWaitingOnIt)
+{
+    // The CUPS backend releases the interface while its read thread still
+    // waits for an answer: the kernel ends that transfer, and the thread
+    // returns before the backend closes libusb under it.
+    bus.plug(DeviceDescription::printer(kQZP7494DN));
+    RawHandle h(kQZP7494DN);
+    ASSERT_NE(h.get(), nullptr);
+    ASSERT_EQ(libusb_claim_interface(h.get(), 0), 0);
+    unsigned char buffer[64];
+    int done = 0;
+    libusb_transfer *read = libusb_alloc_transfer(0);
+    libusb_fill_bulk_transfer(
+        read, h.get(), 0x81, buffer, sizeof buffer,
+        [](libusb_transfer *t) { *static_cast<int *>(t->user_data) = 1; }, &done, 0);
+    ASSERT_EQ(libusb_submit_transfer(read), 0);
+    timeval slice{0, 50000};
+    libusb_handle_events_timeout_completed(h.context(), &slice, &done);
+    EXPECT_EQ(done, 0) << "the printer has nothing to say";
+
+    ASSERT_EQ(libusb_release_interface(h.get(), 0), 0);
+    for (int i = 0; i < 40 && !done; ++i)
+        libusb_handle_events_timeout_completed(h.context(), &slice, &done);
+    EXPECT_EQ(done, 1);
+    // libusb tells a transfer that the kernel killed (not libusb itself) as
+    // completed, with nothing read.
+    EXPECT_EQ(read->status, LIBUSB_TRANSFER_COMPLETED);
+    EXPECT_EQ(read->actual_length, 0);
+    libusb_free_transfer(read);
 }
 
 }  // namespace
