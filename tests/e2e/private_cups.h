@@ -89,7 +89,8 @@ private:
 // at most 20; five schedulers per process).
 int distinctFirstJobId(int jobsPerScheduler);
 
-// Runs `argv` with extra environment; output is standard output and error.
+// Runs `argv` with extra environment (an empty value removes the variable);
+// output is standard output and error.
 CommandResult runCommand(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env);
 
 }  // namespace e2e
