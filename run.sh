@@ -6,6 +6,7 @@
 #   ./run.sh test      deps + build + every test, then again with AddressSanitizer and
 #                      UndefinedBehaviorSanitizer (build-asan/); the exit status is the tests'
 #   ./run.sh demo      print a sample job and show what the printer received
+#   ./run.sh demo usb  the same job over USB (CUPS's usb backend, an emulated USB printer)
 #   ./run.sh package   build the Debian package (build-package/*.deb)
 #   ./run.sh screenshots  pictures of the status monitor and the settings tool's windows (Xvfb), in a folder it prints
 set -euo pipefail
@@ -78,10 +79,10 @@ test_all() {
   return $status
 }
 
-demo() {
+demo() {  # [tcp|usb]
   deps
   build
-  exec scripts/demo.sh build
+  exec scripts/demo.sh build "$@"
 }
 
 package() {
@@ -112,8 +113,8 @@ case "${1:-}" in
   deps) deps ;;
   build) deps; build ;;
   test) test_all ;;
-  demo) demo ;;
+  demo) shift; demo "$@" ;;
   package) package ;;
   screenshots) shift; screenshots "$@" ;;
-  *) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+  *) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
 esac

@@ -2,6 +2,7 @@
 
 #include "module_commands.h"
 #include "preload.h"
+#include "printer_identity.h"
 #include "printer_model.h"
 #include "text_escapes.h"
 #include "usb_bus.h"
@@ -16,17 +17,6 @@
 namespace printersim::usb {
 
 namespace {
-
-// Product IDs of the supported models, for descriptions given by model name.  The
-// simulator keeps its own copy: it plays the printers, and must not take
-// their IDs from the link it is testing.
-const std::pair<const char *, std::uint16_t> kModels[] = {
-    {"QZP749DN", 0x0032},  {"QZP7494DN", 0x0159}, {"QZP7497DN", 0x005D},  {"QZP7499DN", 0x0114},
-    {"QZP7492DN", 0x0160}, {"QZP7496DN", 0x0161}, {"QZP7498DN", 0x0162},  {"QZP7493DN", 0x0163},
-    {"QZP7495DN", 0x0164}, {"QZP7490DN", 0x0165}, {"QZP749PC7", 0x011E},  {"QZP749PC9", 0x001B},
-    {"QZP844DN", 0x0169},  {"QZP8477DN", 0x005E}, {"QZP8479DN", 0x0120}, {"QZP847DN-M", 0x0166},
-    {"QZP847DN-P", 0x0167}, {"QZP847DN", 0x0042},
-};
 
 std::optional<unsigned> hexValue(const std::string &text, unsigned max)
 {
@@ -210,10 +200,8 @@ const std::map<std::string, Handler> &handlers()
 
 std::optional<DeviceDescription> parsePrinterDescription(const std::string &text)
 {
-    for (const auto &model : kModels) {
-        if (text == model.first)
-            return DeviceDescription::printer(model.second);
-    }
+    if (const auto productId = productIdOf(text))
+        return DeviceDescription::printer(*productId);
     DeviceDescription device;
     bool havePid = false;
     std::size_t start = 0;
@@ -253,8 +241,13 @@ std::optional<DeviceDescription> parsePrinterDescription(const std::string &text
     }
     if (!havePid)
         return std::nullopt;
+    // A model of ours names itself whatever its layout.
+    const DeviceDescription named = DeviceDescription::printer(device.productId, device.vendorId);
     if (device.configurations.empty())
-        device.configurations = DeviceDescription::printer(device.productId).configurations;
+        device.configurations = named.configurations;
+    device.manufacturer = named.manufacturer;
+    device.product = named.product;
+    device.deviceId = named.deviceId;
     return device;
 }
 

@@ -61,7 +61,14 @@ std::string sysfsRecord(const DeviceDescription &device, const std::string &devp
         << "A: bcdDevice=0100\nA: speed=480\nA: maxchild=0\n"
         << "A: bConfigurationValue=" << (configured ? "1" : "") << "\n"
         << "A: bNumConfigurations=" << device.configurations.size() << "\n"
-        << "A: bNumInterfaces=" << interfaces << "\n"
+        << "A: bNumInterfaces=" << interfaces << "\n";
+    for (const auto &[name, value] : {std::pair{"manufacturer", &device.manufacturer},
+                                      std::pair{"product", &device.product},
+                                      std::pair{"serial", &device.serialNumber}}) {
+        if (!value->empty())
+            out << "A: " << name << "=" << *value << "\n";
+    }
+    out
         << "H: descriptors=" << hex(descriptorBytes(device)) << "\n\n";
     const std::string name = devpath.substr(devpath.rfind('/') + 1);
     for (std::size_t i = 0; i < interfaces; ++i) {
@@ -157,6 +164,13 @@ int EmulatedUsbBus::plug(const DeviceDescription &device, std::shared_ptr<Printe
     const int id = nextId_++;
     auto e = std::make_unique<Entry>();
     e->device = device;
+    // Every printer that names itself has a serial number of its own, so
+    // that two of one model are told apart (in CUPS device URIs, say).
+    if (e->device.serialNumber.empty() && !e->device.product.empty()) {
+        char serial[16];
+        std::snprintf(serial, sizeof serial, "SIM%04X%04d", e->device.productId, id);
+        e->device.serialNumber = serial;
+    }
     e->model = model ? std::move(model) : std::make_shared<PrinterModel>();
     e->port = id;
     attach(id, *e, UsbBehaviour{});

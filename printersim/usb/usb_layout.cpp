@@ -1,5 +1,7 @@
 #include "usb_layout.h"
 
+#include "printer_identity.h"
+
 #include <cstdlib>
 
 namespace printersim::usb {
@@ -65,6 +67,12 @@ DeviceDescription DeviceDescription::printer(std::uint16_t productId, std::uint1
     AltSettingDescription setting;
     setting.endpoints = {{0x01, 0x02, 512}, {0x81, 0x02, 512}};
     device.configurations = {ConfigurationDescription{{InterfaceDescription{-1, {setting}}}}};
+    const std::string model = vendorId == kMorvVendorId ? modelOf(productId) : "";
+    if (!model.empty()) {
+        device.manufacturer = "MORV";
+        device.product = model;
+        device.deviceId = ieee1284DeviceId(model);
+    }
     return device;
 }
 
@@ -102,7 +110,31 @@ bool hasInterface(const DeviceDescription &device, int number)
     return false;
 }
 
-std::vector<std::uint8_t> descriptorBytes(const DeviceDescription &device)
+namespace {
+
+// String descriptor indices of the device descriptor.
+constexpr std::uint8_t kNoString = 0;
+constexpr std::uint8_t kManufacturerString = 1;
+constexpr std::uint8_t kProductString = 2;
+constexpr std::uint8_t kSerialString = 3;
+
+const std::string *stringOf(const DeviceDescription &device, std::uint8_t index)
+{
+    const std::string *text = index == kManufacturerString ? &device.manufacturer
+                              : index == kProductString    ? &device.product
+                              : index == kSerialString     ? &device.serialNumber
+                                                           : nullptr;
+    return text && !text->empty() ? text : nullptr;
+}
+
+std::uint8_t stringIndex(const DeviceDescription &device, std::uint8_t index)
+{
+    return stringOf(device, index) ? index : kNoString;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> deviceDescriptorBytes(const DeviceDescription &device)
 {
     std::vector<std::uint8_t> out = {18, 1};   // device descriptor
     put16(out, 0x0200);                        // USB 2.0
@@ -110,33 +142,63 @@ std::vector<std::uint8_t> descriptorBytes(const DeviceDescription &device)
     put16(out, device.vendorId);
     put16(out, device.productId);
     put16(out, 0x0100);                        // device release
-    out.insert(out.end(), {0, 0, 0, static_cast<std::uint8_t>(device.configurations.size())});
+    out.insert(out.end(), {stringIndex(device, kManufacturerString), stringIndex(device, kProductString),
+                           stringIndex(device, kSerialString),
+                           static_cast<std::uint8_t>(device.configurations.size())});
+    return out;
+}
 
-    for (std::size_t c = 0; c < device.configurations.size(); ++c) {
-        const ConfigurationDescription &config = device.configurations[c];
-        std::vector<std::uint8_t> body;
-        for (std::size_t i = 0; i < config.interfaces.size(); ++i) {
-            const InterfaceDescription &iface = config.interfaces[i];
-            for (std::size_t a = 0; a < iface.altSettings.size(); ++a) {
-                const AltSettingDescription &setting = iface.altSettings[a];
-                body.insert(body.end(), {9, 4, static_cast<std::uint8_t>(interfaceNumber(config, i)),
-                                         static_cast<std::uint8_t>(a),
-                                         static_cast<std::uint8_t>(setting.endpoints.size()),
-                                         setting.interfaceClass, setting.interfaceSubClass,
-                                         setting.interfaceProtocol, 0});
-                for (const EndpointDescription &ep : setting.endpoints) {
-                    body.insert(body.end(), {7, 5, ep.address, ep.attributes});
-                    put16(body, ep.maxPacketSize);
-                    body.push_back(0);
-                }
+std::vector<std::uint8_t> configurationDescriptorBytes(const DeviceDescription &device, std::size_t index)
+{
+    if (index >= device.configurations.size())
+        return {};
+    const ConfigurationDescription &config = device.configurations[index];
+    std::vector<std::uint8_t> body;
+    for (std::size_t i = 0; i < config.interfaces.size(); ++i) {
+        const InterfaceDescription &iface = config.interfaces[i];
+        for (std::size_t a = 0; a < iface.altSettings.size(); ++a) {
+            const AltSettingDescription &setting = iface.altSettings[a];
+            body.insert(body.end(), {9, 4, static_cast<std::uint8_t>(interfaceNumber(config, i)),
+                                     static_cast<std::uint8_t>(a),
+                                     static_cast<std::uint8_t>(setting.endpoints.size()),
+                                     setting.interfaceClass, setting.interfaceSubClass,
+                                     setting.interfaceProtocol, 0});
+            for (const EndpointDescription &ep : setting.endpoints) {
+                body.insert(body.end(), {7, 5, ep.address, ep.attributes});
+                put16(body, ep.maxPacketSize);
+                body.push_back(0);
             }
         }
-        out.insert(out.end(), {9, 2});
-        put16(out, static_cast<std::uint16_t>(9 + body.size()));
-        out.insert(out.end(), {static_cast<std::uint8_t>(config.interfaces.size()),
-                               static_cast<std::uint8_t>(c + 1), 0, 0xC0, 50});
-        out.insert(out.end(), body.begin(), body.end());
     }
+    std::vector<std::uint8_t> out = {9, 2};
+    put16(out, static_cast<std::uint16_t>(9 + body.size()));
+    out.insert(out.end(), {static_cast<std::uint8_t>(config.interfaces.size()),
+                           static_cast<std::uint8_t>(index + 1), 0, 0xC0, 50});
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+std::vector<std::uint8_t> descriptorBytes(const DeviceDescription &device)
+{
+    std::vector<std::uint8_t> out = deviceDescriptorBytes(device);
+    for (std::size_t c = 0; c < device.configurations.size(); ++c) {
+        const std::vector<std::uint8_t> config = configurationDescriptorBytes(device, c);
+        out.insert(out.end(), config.begin(), config.end());
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> stringDescriptorBytes(const DeviceDescription &device, std::uint8_t index)
+{
+    if (index == kNoString)
+        return {4, 3, 0x09, 0x04};   // US English
+    const std::string *text = stringOf(device, index);
+    // The strings are ASCII; longer ones would not fit the one-byte length.
+    if (!text || text->size() > 126)
+        return {};
+    std::vector<std::uint8_t> out = {static_cast<std::uint8_t>(2 + 2 * text->size()), 3};
+    for (char c : *text)
+        put16(out, static_cast<std::uint8_t>(c));
     return out;
 }
 

@@ -42,9 +42,17 @@ struct DeviceDescription {
     // endpoint feeds the printer and every IN endpoint reads its answers.
     std::optional<std::uint8_t> commandEndpoint;
     std::optional<std::uint8_t> answerEndpoint;
+    // The strings of the device descriptor ("" : none) and the IEEE 1284
+    // device ID of the printer interfaces ("" : the request is refused).
+    std::string manufacturer;
+    std::string product;
+    std::string serialNumber;
+    std::string deviceId;
 
     // A printer as the supported models present themselves: one
-    // configuration with interface 0 of class 7, bulk OUT 0x01 and IN 0x81.
+    // configuration with interface 0 of class 7, bulk OUT 0x01 and IN 0x81;
+    // a model of ours also names itself ("MORV", its model name, its 1284
+    // device ID).
     static DeviceDescription printer(std::uint16_t productId, std::uint16_t vendorId = 0x0EFD);
 };
 
@@ -61,6 +69,15 @@ bool hasInterface(const DeviceDescription &device, int number);
 // The device descriptor followed by every configuration descriptor with its
 // interface and endpoint descriptors, as sysfs presents them.
 std::vector<std::uint8_t> descriptorBytes(const DeviceDescription &device);
+// The device descriptor alone, and the configuration descriptor (with its
+// interfaces and endpoints) of a configuration index; empty when there is
+// no such configuration.
+std::vector<std::uint8_t> deviceDescriptorBytes(const DeviceDescription &device);
+std::vector<std::uint8_t> configurationDescriptorBytes(const DeviceDescription &device, std::size_t index);
+// String descriptor `index` (0: the language list, US English only; 1, 2
+// and 3: manufacturer, product and serial number), UTF-16LE as on the wire;
+// empty when the device has no such string.
+std::vector<std::uint8_t> stringDescriptorBytes(const DeviceDescription &device, std::uint8_t index);
 
 // Reads a compact layout of configurations (separated by ';'), interfaces
 // (by '|'), alternate settings (by '+'), each setting written as its class

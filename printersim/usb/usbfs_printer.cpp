@@ -25,7 +25,9 @@ constexpr std::uint32_t kCapabilities = USBDEVFS_CAP_ZERO_PACKET | USBDEVFS_CAP_
 
 UsbfsPrinter::UsbfsPrinter(DeviceDescription device, std::shared_ptr<PrinterModel> model, std::function<void()> onSelfUnplug)
     : device_(std::move(device)), model_(std::move(model)), onSelfUnplug_(std::move(onSelfUnplug)),
-      handler_(umockdev_ioctl_base_new())
+      handler_(umockdev_ioctl_base_new()),
+      // Plugged in, the kernel has chosen the first configuration.
+      activeConfiguration_(device_.configurations.empty() ? 0 : 1)
 {
     g_signal_connect(handler_, "handle-ioctl", G_CALLBACK(onIoctl), this);
     g_signal_connect(handler_, "client-connected", G_CALLBACK(onConnected), this);
@@ -178,6 +180,7 @@ void UsbfsPrinter::dispatch(UMockdevIoctlClient *client)
     case USBDEVFS_RELEASEINTERFACE: claim(client, true); break;
     case USBDEVFS_GETDRIVER: getDriver(client); break;
     case USBDEVFS_IOCTL: driverControl(client); break;
+    case USBDEVFS_SETCONFIGURATION: setConfiguration(client); break;
     case USBDEVFS_SUBMITURB: submit(client); break;
     case USBDEVFS_DISCARDURB: discard(client); break;
     case USBDEVFS_REAPURB:
@@ -226,9 +229,16 @@ void UsbfsPrinter::claim(UMockdevIoctlClient *client, bool release)
     std::set<int> &mine = claims_[client];
     if (release) {
         const bool wasClaimed = mine.erase(iface) > 0;
+        // As the kernel does, the handle's transfers on the interface end
+        // (killed, still to be reaped): a thread waiting for one returns.
+        for (UrbPtr &u : urbs_) {
+            if (wasClaimed && u->client == client && !u->finished && interfaceOfEndpoint(device_, u->endpoint) == iface)
+                u->finish(-ENOENT, 0);
+        }
         complete(client, wasClaimed ? 0 : -1, wasClaimed ? 0 : EINVAL);
         return;
     }
+    ++claimRequests_;
     if (!hasInterface(device_, iface))
         complete(client, -1, ENOENT);
     else if (mine.count(iface))
@@ -265,6 +275,36 @@ void UsbfsPrinter::getDriver(UMockdevIoctlClient *client)
         complete(client, 0);
     }
     g_object_unref(arg);
+}
+
+// Choosing a configuration, as the kernel allows it: not while any
+// interface is claimed or bound to a driver.  The emulated printer keeps the
+// interfaces of its first configuration whichever value is chosen, and its
+// sysfs record goes on showing the configuration it was plugged in with;
+// GET_CONFIGURATION on endpoint 0 tells the chosen one.
+void UsbfsPrinter::setConfiguration(UMockdevIoctlClient *client)
+{
+    UMockdevIoctlData *arg = resolveArg(client, sizeof(int));
+    if (!arg) {
+        complete(client, -1, EFAULT);
+        return;
+    }
+    const int value = *reinterpret_cast<int *>(arg->data);
+    g_object_unref(arg);
+    const int configurations = static_cast<int>(device_.configurations.size());
+    bool inUse = false;
+    for (const auto &entry : claims_)
+        inUse = inUse || !entry.second.empty();
+    for (std::size_t i = 0; configurations > 0 && i < device_.configurations.front().interfaces.size(); ++i)
+        inUse = inUse || driverBound(interfaceNumber(device_.configurations.front(), i));
+    if (value > configurations || value < -1)
+        complete(client, -1, EINVAL);
+    else if (inUse && value != activeConfiguration_)
+        complete(client, -1, EBUSY);
+    else {
+        activeConfiguration_ = value < 0 ? 0 : value;
+        complete(client, 0);
+    }
 }
 
 // USBDEVFS_IOCTL carries the driver requests: DISCONNECT detaches the kernel

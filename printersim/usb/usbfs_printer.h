@@ -1,6 +1,9 @@
 // The kernel side of one plugged-in emulated printer: answers the usbfs
 // requests that libusb makes on /dev/bus/usb/BBB/DDD (capabilities, kernel
-// driver, claim and release, URB submit, reap and discard) and carries the
+// driver, claim and release, configuration, URB submit, reap and discard),
+// answers the control requests of endpoint 0 as a USB printer does
+// (descriptors, configuration, the printer class's device ID and port
+// status: usbfs_control.cpp) and carries the
 // bulk transfers to and from a PrinterModel.  A host's OUT bytes go to
 // PrinterModel::receive(); an IN transfer completes when the model has
 // output and takes at most the transfer's length of it.
@@ -13,6 +16,7 @@
 
 #include <umockdev.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -68,6 +72,8 @@ public:
     std::set<int> detachedInterfaces() const;  // kernel driver detached from
     int openHandles();
     int readsWaiting() const;   // IN transfers submitted and not yet completed
+    // How many times any handle asked to claim an interface (granted or not).
+    int claimRequests() const { return claimRequests_; }
 
 private:
     using Urb = UsbfsUrb;
@@ -84,7 +90,10 @@ private:
     void claim(UMockdevIoctlClient *client, bool release);
     void getDriver(UMockdevIoctlClient *client);
     void driverControl(UMockdevIoctlClient *client);
+    void setConfiguration(UMockdevIoctlClient *client);
     void submit(UMockdevIoctlClient *client);
+    // Completes a transfer on endpoint 0 (usbfs_control.cpp).
+    void control(Urb &u);
     void discard(UMockdevIoctlClient *client);
     void reap(UMockdevIoctlClient *client);
 
@@ -102,6 +111,8 @@ private:
     mutable std::recursive_mutex mu_;
     UsbBehaviour behaviour_;
     bool connected_ = true;
+    int activeConfiguration_;   // bConfigurationValue; 0 unconfigured
+    std::atomic<int> claimRequests_{0};
     bool pulledOutItself_ = false;
     std::set<int> detached_;
     // Open handles (each holds a reference) and the interfaces they claimed.

@@ -31,13 +31,18 @@ void UsbfsPrinter::submit(UMockdevIoctlClient *client)
     }
     const usbdevfs_urb *raw = u->raw();
     u->endpoint = raw->endpoint;
-    const int iface = interfaceOfEndpoint(device_, u->endpoint);
-    if (iface < 0 || raw->buffer_length < 0) {
+    const bool isControl = raw->type == USBDEVFS_URB_TYPE_CONTROL;
+    const int iface = isControl ? -1 : interfaceOfEndpoint(device_, u->endpoint);
+    if ((!isControl && iface < 0) || raw->buffer_length < 0) {
         complete(client, -1, ENOENT);
         return;
     }
-    if (heldByOther(client, iface)) {
+    if (!isControl && heldByOther(client, iface)) {
         complete(client, -1, EBUSY);
+        return;
+    }
+    if (isControl && raw->buffer_length < kSetupBytes) {
+        complete(client, -1, EINVAL);
         return;
     }
     if (raw->buffer_length > 0) {
@@ -49,6 +54,12 @@ void UsbfsPrinter::submit(UMockdevIoctlClient *client)
         }
     }
 
+    if (isControl) {
+        control(*u);
+        urbs_.push_back(std::move(u));
+        complete(client, 0);
+        return;
+    }
     bool unplugNow = false;
     if (!u->in() && !behaviour_.writesHang) {
         const std::size_t taken = std::min(u->capacity(), behaviour_.acceptLimit);

@@ -12,6 +12,9 @@
 
 namespace printersim::usb {
 
+// The setup packet in front of a control transfer's data.
+constexpr int kSetupBytes = 8;
+
 inline UMockdevIoctlData *resolveArg(UMockdevIoctlClient *client, std::size_t len)
 {
     return umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, len, nullptr);

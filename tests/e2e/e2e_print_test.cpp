@@ -6,6 +6,7 @@
 #include "jobfiles.h"
 #include "pdf_writer.h"
 #include "printer_qzp7494dn.h"
+#include "test_document.h"
 #include "printer_model.h"
 #include "private_cups.h"
 #include "tcp_printer.h"
@@ -32,61 +33,15 @@ using printersim::TcpPrinter;
 namespace {
 
 constexpr int kJobMillis = 60000;
-constexpr int kDpi = 600;
-constexpr double kPaperHeight = 842;
 
-// The two pages of the test document (points, from the bottom left).
-const e2e::PdfRect kHeading{72, 700, 220, 40, e2e::kPdfBlack};
-const e2e::PdfRect kStamp{360, 560, 150, 90, e2e::kPdfRed};
-const e2e::PdfRect kFooter{72, 100, 300, 30, e2e::kPdfBlack};
-const e2e::PdfRect kSeal{300, 300, 60, 60, e2e::kPdfRed};
-
-std::vector<e2e::PdfPage> testDocument()
-{
-    e2e::PdfPage one, two;
-    one.rects = {kHeading, kStamp};
-    one.texts = {{72, 600, 18, "Black text beside a red stamp", e2e::kPdfBlack}};
-    two.rects = {kFooter, kSeal};
-    return {one, two};
-}
-
-struct PixelBox {
-    int x0, y0, x1, y1;
-};
-
-// A rectangle of the document on the 600 dpi planes, grown or shrunk by
-// `margin` pixels.
-PixelBox onPlane(const e2e::PdfRect &r, int margin)
-{
-    auto px = [](double pt) { return static_cast<int>(pt * kDpi / 72.0); };
-    return {px(r.x) - margin, px(kPaperHeight - r.y - r.h) - margin, px(r.x + r.w) + margin,
-            px(kPaperHeight - r.y) + margin};
-}
-
-long dots(const Bitmap &b, const PixelBox &box)
-{
-    long n = 0;
-    for (int y = std::max(0, box.y0); y < std::min(b.height, box.y1); ++y)
-        for (int x = std::max(0, box.x0); x < std::min(b.width, box.x1); ++x)
-            n += b.get(x, y);
-    return n;
-}
-
-long area(const PixelBox &b)
-{
-    return static_cast<long>(b.x1 - b.x0) * (b.y1 - b.y0);
-}
-
-// Solid in its own plane, absent from the other, nothing around it.
-void expectShape(const Bitmap &own, const Bitmap &other, const e2e::PdfRect &r, const std::string &what)
-{
-    const PixelBox inner = onPlane(r, -3);
-    const PixelBox outer = onPlane(r, 3);
-    const PixelBox ring = onPlane(r, 12);
-    EXPECT_EQ(dots(own, inner), area(inner)) << what << ": not solid";
-    EXPECT_EQ(dots(other, outer), 0) << what << ": in the other plane";
-    EXPECT_EQ(dots(own, ring), dots(own, outer)) << what << ": dots around it";
-}
+using e2e::area;
+using e2e::dots;
+using e2e::expectShape;
+using e2e::kFooter;
+using e2e::kHeading;
+using e2e::kSeal;
+using e2e::kStamp;
+using e2e::onPlane;
 
 std::string readText(const std::string &path)
 {
@@ -101,13 +56,7 @@ bool channelGone(int jobId)
     return semget(jobId, 0, 0) < 0 && shmget(jobId, 0, 0) < 0;
 }
 
-// Job ids of this test, apart from every other test and test process.
 constexpr int kJobsPerTest = 20;
-int firstJobId()
-{
-    static int fixture = 0;
-    return 1000000 + (getpid() % 90000) * 100 + kJobsPerTest * (fixture++ % 5);
-}
 
 bool isRoot()
 {
@@ -125,7 +74,7 @@ protected:
         setup.cancelProgram = CANCEL_PROGRAM;
         setup.mimeFiles = {MIME_DIR "/morv.types", MIME_DIR "/morv.convs"};
         setup.postinst = POSTINST;
-        setup.firstJobId = firstJob = firstJobId();
+        setup.firstJobId = firstJob = e2e::distinctFirstJobId(kJobsPerTest);
         cups = std::make_unique<e2e::PrivateCups>(setup);
         std::string why;
         ASSERT_TRUE(cups->start(why)) << why;
@@ -136,7 +85,7 @@ protected:
         ASSERT_TRUE(cups->addQueue("q749", uri(printer749), PPD_DIR "/QZP749.ppd", why)) << why;
         ASSERT_TRUE(cups->addQueue("q847", uri(printer847), PPD_DIR "/QZP847.ppd", why)) << why;
         document = cups->root() + "/document.pdf";
-        std::ofstream(document) << e2e::pdfDocument(testDocument());
+        std::ofstream(document) << e2e::pdfDocument(e2e::testDocument());
     }
 
     void TearDown() override
@@ -174,12 +123,7 @@ protected:
                && cups->jobState(job) == IPP_JSTATE_COMPLETED;
     }
 
-    Bitmap plane(const std::string &data)
-    {
-        auto b = converter::decodeJbig(data);
-        EXPECT_TRUE(b) << "plane does not decode";
-        return b ? *b : Bitmap();
-    }
+    Bitmap plane(const std::string &data) { return e2e::decodedPlane(data); }
 
     std::vector<std::string> printFiles() const
     {
@@ -254,17 +198,8 @@ TEST_F(EndToEnd, TwoPagesInBlackAndRedOnBothModels)
 
         const auto pages = c.model->pages();
         ASSERT_EQ(pages.size(), 2u);
-        const Bitmap b1 = plane(pages[0].black), r1 = plane(pages[0].red);
-        const Bitmap b2 = plane(pages[1].black), r2 = plane(pages[1].red);
-        EXPECT_EQ(b1.width, 4960);
-        expectShape(b1, r1, kHeading, "page 1 heading");
-        expectShape(r1, b1, kStamp, "page 1 stamp");
-        expectShape(b2, r2, kFooter, "page 2 footer");
-        expectShape(r2, b2, kSeal, "page 2 seal");
-        // The line of text is black and only black.
-        const PixelBox text{600, onPlane({72, 600, 10, 18, {}}, 0).y0, 3000, onPlane({72, 600, 10, 18, {}}, 0).y1};
-        EXPECT_GT(dots(b1, text), 10000);
-        EXPECT_EQ(dots(r1, text), 0);
+        e2e::expectTestDocumentPages(plane(pages[0].black), plane(pages[0].red), plane(pages[1].black),
+                                     plane(pages[1].red));
         expectNothingLeft(job);
     }
 }

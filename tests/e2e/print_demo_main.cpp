@@ -1,16 +1,27 @@
-// morv-print-demo OUTDIR: one QZP749D job on a machine of its own making.
+// morv-print-demo OUTDIR [tcp|usb]: one QZP749D job on a machine of its own
+// making.
 //
-// Starts a private CUPS scheduler and a simulated printer on TCP, adds a
-// QZP749D queue, prints a two-page sample document (black text with a red
-// stamp, and a second page), and shows what happened: the dialogue in
-// brief, the driver's state files, and the received pages, decoded and
-// composed, as PPM pictures in OUTDIR.  Everything it started is stopped
-// when it ends.  Needs root, like the scheduler.
+// Starts a private CUPS scheduler and a simulated printer, on TCP (the
+// socket backend) or on an emulated USB bus (CUPS's own usb backend, the
+// queue added with the package's PPD as installed), adds a QZP749D queue,
+// prints a two-page sample document (black text with a red stamp, and a
+// second page), and shows what happened: the dialogue in brief, the driver's
+// state files, and the received pages, decoded and composed, as PPM pictures
+// in OUTDIR.  Everything it started is stopped when it ends.  Needs root,
+// like the scheduler.
+//
+// The emulated bus brings glib, which must come first.
+#include "usb_bus.h"
+
 #include "dialogue_report.h"
 #include "pdf_writer.h"
+#include "preload.h"
+#include "printer_identity.h"
 #include "printer_model.h"
 #include "private_cups.h"
 #include "tcp_printer.h"
+
+#include <memory>
 
 #include <unistd.h>
 
@@ -20,9 +31,17 @@
 #include <string>
 #include <vector>
 
+// AddressSanitizer builds load the umockdev preload ahead of the sanitizer's
+// runtime, which it accepts only when told so; unused otherwise.
+extern "C" const char *__asan_default_options()
+{
+    return "verify_asan_link_order=0";
+}
+
 namespace {
 
 constexpr const char *kQueue = "MORV_QZP749D";
+constexpr const char *kUsbModel = "QZP7494DN";
 constexpr int kJobMillis = 120000;
 
 std::vector<e2e::PdfPage> sampleDocument()
@@ -73,27 +92,43 @@ void printDialogue(const printersim::PrinterModel &model)
     }
 }
 
+void printIndented(const std::string &text)
+{
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        std::printf("  %s\n", line.c_str());
+}
+
 void printFile(const std::string &title, const std::string &path)
 {
     std::printf("-- %s (%s)\n", title.c_str(), path.c_str());
-    std::istringstream in(readText(path));
-    for (std::string line; std::getline(in, line);)
-        std::printf("  %s\n", line.c_str());
+    printIndented(readText(path));
 }
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTDIR\n", argv[0]);
+    const std::string transport = argc == 3 ? argv[2] : "tcp";
+    if (argc < 2 || argc > 3 || (transport != "tcp" && transport != "usb")) {
+        std::fprintf(stderr, "usage: %s OUTDIR [tcp|usb]\n", argv[0]);
         return 2;
     }
+    const bool usb = transport == "usb";
     const std::string out = argv[1];
     if (geteuid() != 0) {
         std::fprintf(stderr, "the private scheduler runs its filters as user lp: run the demo as root\n");
         return 1;
     }
+    // The emulated bus lives in this process, which must run under the
+    // umockdev preload.
+    if (usb && !printersim::usb::restartUnderPreload(argv)) {
+        std::perror("cannot restart under the umockdev preload");
+        return 1;
+    }
+    auto model = std::make_shared<printersim::PrinterModel>();
+    std::unique_ptr<printersim::usb::EmulatedUsbBus> bus;
+    int printerId = 0;
     e2e::CupsSetup setup;
     setup.filters = {FILTER_749, FILTER_847, CONVERTER};
     setup.cancelProgram = CANCEL_PROGRAM;
@@ -101,6 +136,14 @@ int main(int argc, char **argv)
     setup.postinst = POSTINST;
     setup.timeScale = "1";   // the printer's real pace
     setup.firstJobId = 1000;
+    if (usb) {
+        bus = std::make_unique<printersim::usb::EmulatedUsbBus>();
+        printerId = bus->plug(printersim::usb::DeviceDescription::printer(*printersim::usb::productIdOf(kUsbModel)),
+                              model);
+        setup.ppds = {PPD_DIR "/QZP749.ppd", PPD_DIR "/QZP847.ppd"};
+        setup.usbPreload = printersim::usb::preloadVariable();
+        setup.environment = {"UMOCKDEV_DIR=" + bus->rootDir()};
+    }
     e2e::PrivateCups cups(setup);
     std::string why;
     std::printf("== starting a private CUPS scheduler\n");
@@ -110,19 +153,35 @@ int main(int argc, char **argv)
     }
     std::printf("  %s (socket %s)\n", cups.root().c_str(), cups.socketPath().c_str());
 
-    printersim::PrinterModel model;
-    printersim::TcpPrinter printer(model);
-    if (!printer.start()) {
-        std::fprintf(stderr, "the simulated printer cannot listen\n");
-        return 1;
+    printersim::TcpPrinter printer(*model);
+    std::string uri;
+    if (usb) {
+        uri = std::string("usb://MORV/") + kUsbModel + "?serial=" + bus->device(printerId).serialNumber;
+        std::printf("== emulated USB printer %s plugged in (%s); CUPS's usb backend finds:\n", kUsbModel,
+                    bus->deviceNode(printerId).c_str());
+        printIndented(cups.run({"lpinfo", "--include-schemes", "usb", "-v"}).output);
+        const std::string deviceId = printersim::usb::ieee1284DeviceId(kUsbModel);
+        std::printf("== PPDs for its device ID %s:\n", deviceId.c_str());
+        printIndented(cups.run({"lpinfo", "--device-id", deviceId, "-m"}).output);
+        const e2e::CommandResult added = cups.run({"lpadmin", "-p", kQueue, "-E", "-v", uri, "-m", "morv/QZP749.ppd"});
+        if (added.status != 0) {
+            std::fprintf(stderr, "%s\n", added.output.c_str());
+            return 1;
+        }
+        std::printf("== queue %s -> %s (morv/QZP749.ppd)\n", kQueue, uri.c_str());
+    } else {
+        if (!printer.start()) {
+            std::fprintf(stderr, "the simulated printer cannot listen\n");
+            return 1;
+        }
+        uri = "socket://127.0.0.1:" + std::to_string(printer.port());
+        std::printf("== simulated printer listening on 127.0.0.1:%u\n", printer.port());
+        if (!cups.addQueue(kQueue, uri, PPD_DIR "/QZP749.ppd", why)) {
+            std::fprintf(stderr, "%s\n", why.c_str());
+            return 1;
+        }
+        std::printf("== queue %s -> %s (QZP749.ppd)\n", kQueue, uri.c_str());
     }
-    const std::string uri = "socket://127.0.0.1:" + std::to_string(printer.port());
-    std::printf("== simulated printer listening on 127.0.0.1:%u\n", printer.port());
-    if (!cups.addQueue(kQueue, uri, PPD_DIR "/QZP749.ppd", why)) {
-        std::fprintf(stderr, "%s\n", why.c_str());
-        return 1;
-    }
-    std::printf("== queue %s -> %s (QZP749.ppd)\n", kQueue, uri.c_str());
 
     const std::string document = out + "/sample.pdf";
     std::ofstream(document) << e2e::pdfDocument(sampleDocument());
@@ -139,14 +198,14 @@ int main(int argc, char **argv)
     printer.stop();
 
     std::printf("== the dialogue, in brief (> from the computer, < the printer's answers)\n");
-    printDialogue(model);
+    printDialogue(*model);
     std::printf("== state files of the driver\n");
     printFile("printer state file", cups.binDir() + "PrinterState_qzpdouble");
     printFile("duplex flag file", cups.binDir() + "duplexFlagInfo_qzpdouble");
     printFile("print log", cups.binDir() + "qzpdouble_print_log");
 
     int n = 0;
-    for (const printersim::ReceivedPage &page : model.pages()) {
+    for (const printersim::ReceivedPage &page : model->pages()) {
         const std::string path = out + "/page-" + std::to_string(++n) + ".ppm";
         if (!printersim::writePagePicture(page, 4, path, why))
             std::fprintf(stderr, "page %d: %s\n", n, why.c_str());

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +25,8 @@ namespace {
 
 // The stock programs the scheduler runs besides the driver's.
 constexpr const char *kStockServerBin = "/usr/lib/cups";
-constexpr const char *kStockDirs[] = {"backend", "cgi-bin", "daemon", "driver", "monitor", "notifier"};
+constexpr const char *kStockDirs[] = {"cgi-bin", "daemon", "driver", "monitor", "notifier"};
+constexpr const char *kStockDataDir = "/usr/share/cups";
 constexpr const char *kCupsd = "/usr/sbin/cupsd";
 constexpr int kStartMillis = 10000;
 
@@ -48,7 +50,40 @@ void sleepMillis(int ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+// This process's environment with `changes` applied: a value replaces the
+// variable of the same name, an empty value removes it.  Made before fork:
+// a test process has threads, and its child may only exec.
+std::vector<std::string> environmentWith(const std::map<std::string, std::string> &changes)
+{
+    std::vector<std::string> out;
+    for (char **e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (!changes.count(entry.substr(0, entry.find('='))))
+            out.push_back(entry);
+    }
+    for (const auto &[k, v] : changes)
+        if (!v.empty())
+            out.push_back(k + "=" + v);
+    return out;
+}
+
+std::vector<char *> pointers(std::vector<std::string> &texts)
+{
+    std::vector<char *> out;
+    for (std::string &t : texts)
+        out.push_back(&t[0]);
+    out.push_back(nullptr);
+    return out;
+}
+
 }  // namespace
+
+int distinctFirstJobId(int jobsPerScheduler)
+{
+    static int scheduler = 0;
+    const int span = std::min(jobsPerScheduler, 20);
+    return 1000000 + (getpid() % 90000) * 100 + span * (scheduler++ % 5);
+}
 
 CommandResult runCommand(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env)
 {
@@ -56,19 +91,17 @@ CommandResult runCommand(const std::vector<std::string> &argv, const std::map<st
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0)
         return r;
+    std::vector<std::string> argTexts = argv;
+    std::vector<std::string> envTexts = environmentWith(env);
+    const std::vector<char *> args = pointers(argTexts);
+    const std::vector<char *> envp = pointers(envTexts);
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(out[1], 1);
         dup2(out[1], 2);
         const int devnull = open("/dev/null", O_RDONLY);
         dup2(devnull, 0);
-        for (const auto &[k, v] : env)
-            setenv(k.c_str(), v.c_str(), 1);
-        std::vector<char *> args;
-        for (const auto &a : argv)
-            args.push_back(const_cast<char *>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
+        execvpe(args[0], args.data(), envp.data());
         _exit(127);
     }
     close(out[1]);
@@ -110,6 +143,14 @@ bool PrivateCups::writeConfiguration(std::string &why)
     // Filters reach the driver's private tree and the test clock through
     // SetEnv; sanitizer settings of the test run go along.
     std::string env = "SetEnv MORV_BASE_DIR " + base() + "\nSetEnv MORV_TIME_SCALE " + setup_.timeScale + "\n";
+    for (const std::string &setting : setup_.environment) {
+        const size_t equals = setting.find('=');
+        if (equals == std::string::npos || equals == 0) {
+            why = "not a NAME=value setting: " + setting;
+            return false;
+        }
+        env += "SetEnv " + setting.substr(0, equals) + " " + setting.substr(equals + 1) + "\n";
+    }
     for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
         const char *v = std::getenv(name);
         if (!v)
@@ -132,7 +173,8 @@ bool PrivateCups::writeConfiguration(std::string &why)
     const std::string files = "ServerRoot " + conf + "\nServerBin " + root_ + "/bin\nRequestRoot " + root_
                               + "/spool\nTempDir " + root_ + "/spool/tmp\nStateDir " + root_ + "/state\nCacheDir "
                               + root_ + "/cache\nAccessLog " + root_ + "/logs/access_log\nErrorLog " + root_
-                              + "/logs/error_log\nPageLog " + root_ + "/logs/page_log\nUser lp\nGroup lp\n" + env;
+                              + "/logs/error_log\nPageLog " + root_ + "/logs/page_log\nUser lp\nGroup lp\n"
+                              + (setup_.ppds.empty() ? "" : "DataDir " + root_ + "/data\n") + env;
     const std::string cupsd = "Listen " + socketPath()
                               + "\nLogLevel debug\nMaxLogSize 0\nWebInterface No\nBrowsing No\n"
                                 "DefaultAuthType None\n<Location />\n  Order allow,deny\n  Allow all\n"
@@ -176,6 +218,8 @@ bool PrivateCups::installPrograms(std::string &why)
             why = "cannot install " + f;
             return false;
         }
+    if (!installBackends(why) || !installDataDir(why))
+        return false;
     if (setup_.postinst.empty())
         return true;
     // The driver's shared tree, made as the package makes it.
@@ -186,6 +230,58 @@ bool PrivateCups::installPrograms(std::string &why)
     }
     if (!installProgram(setup_.cancelProgram, binDir() + "qzpdouble_cancel_job")) {
         why = "cannot install the cancel program";
+        return false;
+    }
+    return true;
+}
+
+// The stock backends; on an emulated bus the usb backend behind a wrapper
+// that puts it under the bus's preload.  Like the stock usb backend, the
+// wrapper may be run by root only, so that the scheduler runs it as root.
+bool PrivateCups::installBackends(std::string &why)
+{
+    const std::string dir = root_ + "/bin/backend";
+    const std::string stock = std::string(kStockServerBin) + "/backend";
+    if (setup_.usbPreload.empty()) {
+        fs::create_directory_symlink(stock, dir);
+        return true;
+    }
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    for (const auto &e : fs::directory_iterator(stock, ec))
+        if (e.path().filename() != "usb")
+            fs::create_symlink(e.path(), dir + "/" + e.path().filename().string(), ec);
+    const std::string wrapper = dir + "/usb";
+    if (ec || !writeText(wrapper, "#!/bin/sh\nLD_PRELOAD='" + setup_.usbPreload + "' exec " + stock + "/usb \"$@\"\n")
+        || chmod(wrapper.c_str(), 0700) != 0) {
+        why = "cannot install the usb backend wrapper";
+        return false;
+    }
+    return true;
+}
+
+// The stock data directory with the driver's PPDs among the models.
+bool PrivateCups::installDataDir(std::string &why)
+{
+    if (setup_.ppds.empty())
+        return true;
+    const std::string data = root_ + "/data";
+    std::error_code ec;
+    fs::create_directories(data + "/model/morv", ec);
+    for (const auto &e : fs::directory_iterator(kStockDataDir, ec))
+        if (e.path().filename() != "model")
+            fs::create_symlink(e.path(), data + "/" + e.path().filename().string(), ec);
+    const std::string stockModels = std::string(kStockDataDir) + "/model";
+    if (fs::is_directory(stockModels))
+        for (const auto &e : fs::directory_iterator(stockModels, ec))
+            fs::create_symlink(e.path(), data + "/model/" + e.path().filename().string(), ec);
+    for (const std::string &ppd : setup_.ppds) {
+        const std::string to = data + "/model/morv/" + fs::path(ppd).filename().string();
+        if (!fs::copy_file(ppd, to, ec) || chmod(to.c_str(), 0644) != 0)
+            break;
+    }
+    if (ec) {
+        why = "cannot set up the data directory: " + ec.message();
         return false;
     }
     return true;
@@ -220,16 +316,24 @@ bool PrivateCups::start(std::string &why)
     if (!writeConfiguration(why) || !installPrograms(why))
         return false;
 
+    // The scheduler itself runs as installed, also when the test runs on an
+    // emulated USB bus (the usb backend gets the bus's preload from its
+    // wrapper).
+    std::vector<std::string> argTexts = {kCupsd, "-f", "-c", root_ + "/conf/cupsd.conf", "-s",
+                                         root_ + "/conf/cups-files.conf"};
+    std::vector<std::string> envTexts = environmentWith({{"LD_PRELOAD", ""}});
+    const std::vector<char *> args = pointers(argTexts);
+    const std::vector<char *> envp = pointers(envTexts);
+    const std::string logPath = root_ + "/logs/cupsd.out";
     cupsd_ = fork();
     if (cupsd_ == 0) {
-        const int log = open((root_ + "/logs/cupsd.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(log, 1);
         dup2(log, 2);
         // A scheduler of its own session: signals to the test's process
         // group do not reach it.
         setsid();
-        execl(kCupsd, kCupsd, "-f", "-c", (root_ + "/conf/cupsd.conf").c_str(), "-s",
-              (root_ + "/conf/cups-files.conf").c_str(), static_cast<char *>(nullptr));
+        execve(kCupsd, args.data(), envp.data());
         _exit(127);
     }
     for (int waited = 0; waited < kStartMillis; waited += 20) {
@@ -267,7 +371,8 @@ void PrivateCups::stop()
 
 CommandResult PrivateCups::run(const std::vector<std::string> &argv) const
 {
-    return runCommand(argv, {{"CUPS_SERVER", socketPath()}});
+    // Stock clients, run as installed (without a test's preload).
+    return runCommand(argv, {{"CUPS_SERVER", socketPath()}, {"LD_PRELOAD", ""}});
 }
 
 bool PrivateCups::addQueue(const std::string &name, const std::string &uri, const std::string &ppd, std::string &why)

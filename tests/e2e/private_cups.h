@@ -23,7 +23,18 @@ struct CupsSetup {
     std::vector<std::string> mimeFiles; // .types / .convs
     std::string postinst;               // the package's postinst script ("" : no shared tree)
     std::string timeScale = "0.05";     // MORV_TIME_SCALE for the filter
-    int firstJobId = 1;
+    int firstJobId = 1;                 // see distinctFirstJobId()
+    // PPDs installed as the package installs them (model/morv/<name>, in a
+    // private DataDir), for lpinfo -m and lpadmin -m morv/<name>.
+    std::vector<std::string> ppds;
+    // The stock usb backend on an emulated USB bus: the LD_PRELOAD value that
+    // puts it there ("" : the stock backend as it is).  The scheduler drops
+    // LD_PRELOAD from its children's environment, so a wrapper in place of
+    // backend/usb sets it.
+    std::string usbPreload;
+    // NAME=value settings for filters and backends (SetEnv), such as the
+    // emulated bus's UMOCKDEV_DIR.
+    std::vector<std::string> environment;
 };
 
 struct CommandResult {
@@ -64,13 +75,22 @@ public:
 private:
     bool writeConfiguration(std::string &why);
     bool installPrograms(std::string &why);
+    bool installBackends(std::string &why);
+    bool installDataDir(std::string &why);
 
     CupsSetup setup_;
     std::string root_;
     pid_t cupsd_ = -1;
 };
 
-// Runs `argv` with extra environment; output is standard output and error.
+// A first job id for a scheduler of this test process.  Job ids are the keys
+// of the hand-off channels in the machine-wide IPC tables: every scheduler of
+// every test process numbers its jobs apart (`jobsPerScheduler` jobs each,
+// at most 20; five schedulers per process).
+int distinctFirstJobId(int jobsPerScheduler);
+
+// Runs `argv` with extra environment (an empty value removes the variable);
+// output is standard output and error.
 CommandResult runCommand(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env);
 
 }  // namespace e2e
