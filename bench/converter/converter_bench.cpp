@@ -8,9 +8,10 @@
 // uncompressed as gstoraster sends it)
 // into JBIG plane files as the filter chain does, then has "pbmtojbg -q"
 // encode the same two planes of one page from PBM files, and prints seconds
-// per page, pages per second and the ratio (the goal is at most 1.2).  Each
-// figure is the best of R runs, so that other work on the machine counts as
-// little as possible.
+// per page, pages per second and the ratio (the target is at most 1.0).
+// Each figure is the best of R runs, so that other work on the machine counts
+// as little as possible.
+#include "bench_figure.h"
 #include "jbig_codec.h"
 #include "job_settings.h"
 #include "page_converter.h"
@@ -217,6 +218,7 @@ int main(int argc, char **argv)
     std::printf("%-18s %14s %10s %16s %8s %12s\n", "page", "converter s/p", "pages/s", "pbmtojbg -q s/p", "ratio",
                 "JBIG bytes/p");
     int status = 0;
+    std::vector<std::pair<std::string, double>> figures;
     for (const Kind &k : kinds) {
         if (!only.empty() && only != k.key)
             continue;
@@ -264,14 +266,15 @@ int main(int argc, char **argv)
         }
         std::printf("%-18s %14.3f %10.2f %16.3f %8.2f %12zu\n", k.name, convert, 1.0 / convert, reference,
                     reference > 0 ? convert / reference : 0.0, bytes);
+        figures.push_back({std::string("converter / pbmtojbg, ") + k.name, reference > 0 ? convert / reference : 0.0});
         for (const std::string &f : result.files)
             fs::remove(f);
     }
+    for (const auto &f : figures)
+        bench::figure(f.first, f.second, 1.0, "", 2);
     // The converter draws a page while the previous one is encoded (two
     // cores); other work on the machine slows it down first.
-    double load[1] = {0};
-    if (getloadavg(load, 1) == 1)
-        std::printf("load average during the run: %.2f on %ld cores\n", load[0], sysconf(_SC_NPROCESSORS_ONLN));
+    bench::printLoad("after");
     fs::remove_all(dir);
     return status;
 }
