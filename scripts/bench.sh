@@ -44,7 +44,10 @@ figures=0
 missed=0
 for name in "${names[@]}"; do
     n=$(grep -c '^figure: ' "$out/$name.out")
-    if [ "$n" -eq 0 ]; then
+    if [ "$n" -eq 0 ] && [[ " ${failed[*]} " == *" $name "* ]]; then
+        echo "$name: could not run"
+        continue
+    elif [ "$n" -eq 0 ]; then
         echo "$name: no figure lines of the common form (see its own lines above)"
         continue
     fi
