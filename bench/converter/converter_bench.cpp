@@ -197,7 +197,7 @@ int run_program(const std::vector<std::string> &argv, double &cpu)
 int main(int argc, char **argv)
 {
     int pages = 6;
-    int repeat = 3;
+    int repeat = 5;
     std::string only;
     std::string pbmtojbg = "pbmtojbg";
     for (int i = 1; i + 1 < argc; i += 2) {
