@@ -13,12 +13,12 @@
 // where the memory goes, mapping by mapping (N rows, default 16), beside
 // the reference.
 //
-// The idle period (default 24 s) holds four polls of the monitor after its
-// first; memory is sampled every second on both sides and printed at the
-// start, the peak and the end, so that growth from poll to poll shows.  (The
+// The idle period (default 24 s) holds three or four polls of the monitor
+// after its first; memory is sampled every second on both sides and printed
+// at the start, the peak and the end, so that growth from poll to poll shows.  (The
 // monitor's resident memory takes one step at its second poll and then
 // stays flat to the kilobyte over a whole minute; its private memory is flat
-// from the first poll: four polls show both.)
+// from the first poll: three polls show both.)
 #include "bench_figure.h"
 #include "printer_model.h"
 #include "private_cupsd.h"
