@@ -9,6 +9,8 @@
 #   ./run.sh demo usb  the same job over USB (CUPS's usb backend, an emulated USB printer)
 #   ./run.sh package   build the Debian package (build-package/*.deb)
 #   ./run.sh screenshots  pictures of the status monitor and the settings tool's windows (Xvfb), in a folder it prints
+#   ./run.sh bench     build every benchmark under bench/ (build-bench/, optimised) and run them all: each figure
+#                      against its reference and its target, then a summary; exit 0 unless one could not run
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 
@@ -109,6 +111,16 @@ screenshots() {
   BUILD_DIR="$PWD/build" exec scripts/screenshots.sh "${@}"
 }
 
+bench() {
+  deps
+  # Optimised, in a build tree of its own; the test seams stay on, because
+  # the benchmarks give the programs private base directories (the figures
+  # themselves run on the real clock).
+  cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DMORV_TEST_SEAMS=ON -DMORV_BUILD_TESTS=ON >/dev/null
+  cmake --build build-bench -j"$JOBS" --target benchmarks
+  exec scripts/bench.sh build-bench
+}
+
 case "${1:-}" in
   deps) deps ;;
   build) deps; build ;;
@@ -116,5 +128,6 @@ case "${1:-}" in
   demo) shift; demo "$@" ;;
   package) package ;;
   screenshots) shift; screenshots "$@" ;;
+  bench) bench ;;
   *) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
 esac

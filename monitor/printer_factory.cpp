@@ -4,7 +4,8 @@
 #include "printer_qzp8474dn.h"
 
 #include <QDebug>
-#include <QRegularExpression>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -111,11 +112,13 @@ Printer *PrinterFactory::createPrinter(QString model, QString uri)
     qDebug().noquote() << "uri " + uri;
     std::unique_ptr<Printer> printer;
     if (uri.contains(kSocketScheme)) {
-        // The host part ends where a path or query begins.
+        // The host part ends where a path or query begins.  (A plain scan:
+        // a regular expression here would bring PCRE's compiler into the
+        // resident memory of the tray program for one character class.)
         QString hostPart = uri.mid(kSocketPrefixLength);
-        const int pathAt = hostPart.indexOf(QRegularExpression(QStringLiteral("[/?]")));
-        if (pathAt >= 0)
-            hostPart.truncate(pathAt);
+        const auto pathAt = std::find_if(hostPart.constBegin(), hostPart.constEnd(),
+                                         [](QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('?'); });
+        hostPart.truncate(static_cast<int>(pathAt - hostPart.constBegin()));
         const int colon = hostPart.indexOf(':');
         printer = familyObject(model, model.size() > 6 ? model.at(6) : QChar());
         if (printer) {

@@ -8,15 +8,18 @@
 // uncompressed as gstoraster sends it)
 // into JBIG plane files as the filter chain does, then has "pbmtojbg -q"
 // encode the same two planes of one page from PBM files, and prints seconds
-// per page, pages per second and the ratio (the goal is at most 1.2).  Each
-// figure is the best of R runs, so that other work on the machine counts as
-// little as possible.
+// per page, pages per second and the ratio (the target is at most 1.0).
+// Each figure is the best of R rounds that measure both sides in turn, so
+// that other work on the machine counts as little as possible and falls on
+// both alike.
+#include "bench_figure.h"
 #include "jbig_codec.h"
 #include "job_settings.h"
 #include "page_converter.h"
 #include "page_geometry.h"
 
 #include <cups/raster.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -156,7 +159,22 @@ void writePbm(const Bitmap &b, const std::string &path)
     out.write(reinterpret_cast<const char *>(b.bits.data()), static_cast<std::streamsize>(b.bits.size()));
 }
 
-int run_program(const std::vector<std::string> &argv)
+double cpuOf(const rusage &u)
+{
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
+           + static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU time of this process (all its threads) so far.
+double ownCpu()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return cpuOf(u);
+}
+
+// Runs the program; its exit status, and its CPU time in `cpu`.
+int run_program(const std::vector<std::string> &argv, double &cpu)
 {
     const pid_t pid = fork();
     if (pid == 0) {
@@ -168,7 +186,9 @@ int run_program(const std::vector<std::string> &argv)
         _exit(127);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage u{};
+    wait4(pid, &status, 0, &u);
+    cpu = cpuOf(u);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -177,7 +197,7 @@ int run_program(const std::vector<std::string> &argv)
 int main(int argc, char **argv)
 {
     int pages = 6;
-    int repeat = 3;
+    int repeat = 5;
     std::string only;
     std::string pbmtojbg = "pbmtojbg";
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -214,64 +234,81 @@ int main(int argc, char **argv)
     std::printf("600 dpi A4 (%dx%d raster, planes %dx%d), %d page(s) per kind, best of %d\n", kWidth, kHeight,
                 converter::pageGeometry(job.settings).width, converter::pageGeometry(job.settings).height, pages,
                 repeat);
-    std::printf("%-18s %14s %10s %16s %8s %12s\n", "page", "converter s/p", "pages/s", "pbmtojbg -q s/p", "ratio",
-                "JBIG bytes/p");
+    std::printf("%-18s %14s %10s %16s %8s %12s %10s\n", "page", "converter s/p", "pages/s", "pbmtojbg -q s/p", "ratio",
+                "JBIG bytes/p", "CPU ratio");
     int status = 0;
+    std::vector<std::pair<std::string, double>> figures;
     for (const Kind &k : kinds) {
         if (!only.empty() && only != k.key)
             continue;
         const std::string raster = rasterOf(k.pixel);
-        double convert = 1e9;
+        // Rounds in turn: the converter on all pages, then pbmtojbg on the
+        // two planes of page 1 (made PBM files in the first round), so that
+        // both sides meet the same load; each keeps its best round.
+        double convert = 1e9, convertCpu = 1e9;
+        double best[2] = {1e9, 1e9}, bestCpu[2] = {1e9, 1e9};
+        size_t bytes = 0;
+        bool ok = true;
         converter::ConversionResult result;
-        for (int run = 0; run < repeat; ++run) {
+        for (int run = 0; run < repeat && ok; ++run) {
             for (const std::string &f : result.files)
                 fs::remove(f);
             Reader reader{&raster, pages};
             cups_raster_t *r = cupsRasterOpenIO(readMemory, &reader, CUPS_RASTER_READ);
             const auto t0 = Clock::now();
+            const double cpu0 = ownCpu();
             result = converter::convertPages(r, job, neverCancelled);
             convert = std::min(convert, seconds(t0) / pages);
+            convertCpu = std::min(convertCpu, (ownCpu() - cpu0) / pages);
             cupsRasterClose(r);
+            if (!result.error.empty() || static_cast<int>(result.blackFiles.size()) != pages) {
+                std::fprintf(stderr, "%s: conversion failed: %s\n", k.name, result.error.c_str());
+                ok = false;
+                break;
+            }
+            for (int plane = 0; plane < 2 && ok; ++plane) {
+                const std::string pbm = dir + "plane" + std::to_string(plane) + ".pbm";
+                if (run == 0) {
+                    std::ifstream in(result.files[static_cast<size_t>(plane)], std::ios::binary);
+                    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                    bytes += data.size();
+                    const auto bitmap = converter::decodeJbig(data);
+                    if (!bitmap) {
+                        std::fprintf(stderr, "%s: a plane does not decode\n", k.name);
+                        ok = false;
+                        break;
+                    }
+                    writePbm(*bitmap, pbm);
+                }
+                const auto t1 = Clock::now();
+                double cpu = 0;
+                if (run_program({pbmtojbg, "-q", pbm, dir + "plane.jbg"}, cpu) != 0) {
+                    std::fprintf(stderr, "cannot run %s\n", pbmtojbg.c_str());
+                    ok = false;
+                }
+                best[plane] = std::min(best[plane], seconds(t1));
+                bestCpu[plane] = std::min(bestCpu[plane], cpu);
+            }
         }
-        if (!result.error.empty() || static_cast<int>(result.blackFiles.size()) != pages) {
-            std::fprintf(stderr, "%s: conversion failed: %s\n", k.name, result.error.c_str());
+        for (const std::string &f : result.files)
+            fs::remove(f);
+        if (!ok) {
             status = 1;
             continue;
         }
-        // The same two planes of page 1 for pbmtojbg.
-        size_t bytes = 0;
-        double reference = 0;
-        for (const std::string &plane : {result.files[0], result.files[1]}) {
-            std::ifstream in(plane, std::ios::binary);
-            const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            bytes += data.size();
-            const auto bitmap = converter::decodeJbig(data);
-            if (!bitmap) {
-                status = 1;
-                continue;
-            }
-            writePbm(*bitmap, dir + "plane.pbm");
-            double best = 1e9;
-            for (int run = 0; run < repeat; ++run) {
-                const auto t1 = Clock::now();
-                if (run_program({pbmtojbg, "-q", dir + "plane.pbm", dir + "plane.jbg"}) != 0) {
-                    std::fprintf(stderr, "cannot run %s\n", pbmtojbg.c_str());
-                    status = 1;
-                }
-                best = std::min(best, seconds(t1));
-            }
-            reference += best;
-        }
-        std::printf("%-18s %14.3f %10.2f %16.3f %8.2f %12zu\n", k.name, convert, 1.0 / convert, reference,
-                    reference > 0 ? convert / reference : 0.0, bytes);
-        for (const std::string &f : result.files)
-            fs::remove(f);
+        const double reference = best[0] + best[1];
+        const double referenceCpu = bestCpu[0] + bestCpu[1];
+        std::printf("%-18s %14.3f %10.2f %16.3f %8.2f %12zu %10.2f\n", k.name, convert, 1.0 / convert, reference,
+                    reference > 0 ? convert / reference : 0.0, bytes, referenceCpu > 0 ? convertCpu / referenceCpu : 0.0);
+        figures.push_back({std::string("converter / pbmtojbg, ") + k.name, reference > 0 ? convert / reference : 0.0});
     }
+    for (const auto &f : figures)
+        bench::figure(f.first, f.second, 1.0, "", 2);
     // The converter draws a page while the previous one is encoded (two
-    // cores); other work on the machine slows it down first.
-    double load[1] = {0};
-    if (getloadavg(load, 1) == 1)
-        std::printf("load average during the run: %.2f on %ld cores\n", load[0], sysconf(_SC_NPROCESSORS_ONLN));
+    // cores), pbmtojbg has one: other work on the machine takes the
+    // converter's second core first.  The CPU ratio (both sides' user and
+    // system time) tells the work apart from the load.
+    bench::printLoad("after");
     fs::remove_all(dir);
     return status;
 }

@@ -1,13 +1,24 @@
-// Figures of the filter: how close a job's wall time comes to the pauses
-// that its dialogue asks for (with the real clock), and how its memory grows
-// with the number of pages.
+// Figures of the filter, each against a reference measured in the same run:
+// a job's wall time against the pauses that its own dialogue asked for (the
+// real clock; both builds, a USB and a network queue each), and its peak
+// memory at 500 pages against its peak at one page.
+//
+//   filter_bench [--repeat R]
+//
+// The wall-time runs go round the four queues R times in turn and keep each
+// queue's best run, so that other work on the machine counts as little as
+// possible and falls on every queue alike.
+#include "bench_figure.h"
 #include "job_fixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -18,50 +29,93 @@ double pausesOf(const std::string &err)
     return std::regex_search(err, m, re) ? std::atof(m[1].str().c_str()) : -1.0;
 }
 
-void timing(const char *label, const char *model, const char *uri, int pages)
+struct Queue {
+    const char *label;
+    const char *model;
+    const char *uri;
+    double bestRatio = 1e9;
+    double wall = 0, pauses = 0;
+};
+
+// One job of three pages with the real clock; false when it failed.
+bool timeOnce(Queue &q)
 {
-    JobFixture job(model);
-    job.pages(pages, 20000, 8000);
-    job.run.deviceUri = uri;
-    job.run.env.erase("MORV_TIME_SCALE");   // the real clock
-    auto t0 = std::chrono::steady_clock::now();
-    int status = job.runJob();
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    double pauses = pausesOf(job.bench.errText());
-    std::printf("%-34s pages=%d exit=%d wall=%.3f s pauses=%.3f s ratio=%.4f (target <= 1.02)\n", label, pages,
-                status, wall, pauses, pauses > 0 ? wall / pauses : 0.0);
+    JobFixture job(q.model);
+    job.pages(3, 20000, 8000);
+    job.run.deviceUri = q.uri;
+    job.run.env.erase("MORV_TIME_SCALE");
+    const auto t0 = std::chrono::steady_clock::now();
+    const int status = job.runJob();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double pauses = pausesOf(job.bench.errText());
+    if (status != 0 || pauses <= 0) {
+        std::fprintf(stderr, "filter_bench: %s: exit %d, pauses %.3f s\n", q.label, status, pauses);
+        return false;
+    }
+    if (wall / pauses < q.bestRatio) {
+        q.bestRatio = wall / pauses;
+        q.wall = wall;
+        q.pauses = pauses;
+    }
+    return true;
 }
 
-struct Peak { long rss, anon; };
+struct Peak {
+    long rss = 0, anon = 0;
+    bool ok = false;
+};
 
 Peak peakOf(int pages)
 {
     JobFixture job("749d");
     job.pages(pages, 60000, 20000);
-    job.runJob();
-    return {job.bench.peakRssKb(), job.bench.peakAnonKb()};
+    const int status = job.runJob();
+    return {job.bench.peakRssKb(), job.bench.peakAnonKb(), status == 0 && job.bench.peakRssKb() > 0};
+}
+
+double ratio(long a, long b)
+{
+    return b ? static_cast<double>(a) / static_cast<double>(b) : 0.0;
 }
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    bool quick = argc > 1 && std::string(argv[1]) == "--quick";
-    std::printf("== wall time against the dialogue's own pauses (real clock)\n");
-    timing("QZP749D, USB queue", "749d", "usb://MORV/QZP7494DN", 3);
-    if (!quick) {
-        timing("QZP749D, network queue", "749d", "socket://127.0.0.1:9100", 3);
-        timing("QZP847D, USB queue", "847d", "usb://MORV/QZP8474DN", 3);
+    int repeat = 3;
+    for (int i = 1; i + 1 < argc; i += 2)
+        if (!std::strcmp(argv[i], "--repeat"))
+            repeat = std::max(1, std::atoi(argv[i + 1]));
+
+    std::vector<Queue> queues = {{"QZP749D, USB queue", "749d", "usb://MORV/QZP7494DN"},
+                                 {"QZP749D, network queue", "749d", "socket://127.0.0.1:9100"},
+                                 {"QZP847D, USB queue", "847d", "usb://MORV/QZP8474DN"},
+                                 {"QZP847D, network queue", "847d", "socket://127.0.0.1:9100"}};
+    bool ok = true;
+    std::printf("== filter: wall time of a 3-page job against the pauses its dialogue asked for (real clock), "
+                "best of %d\n", repeat);
+    bench::printLoad("before");
+    for (int round = 0; round < repeat; ++round)
+        for (Queue &q : queues)
+            ok = timeOnce(q) && ok;
+    for (const Queue &q : queues)
+        if (q.pauses > 0)
+            std::printf("  %-24s wall %7.3f s  pauses %7.3f s\n", q.label, q.wall, q.pauses);
+    for (const Queue &q : queues)
+        if (q.pauses > 0)
+            bench::figure(std::string("filter wall / pauses, ") + q.label, q.bestRatio, 1.01, "", 4);
+    bench::printLoad("after");
+
+    std::printf("== filter: peak memory at 500 pages against 1 page (QZP749D)\n");
+    const Peak one = peakOf(1);
+    const Peak many = peakOf(500);
+    if (!one.ok || !many.ok) {
+        std::fprintf(stderr, "filter_bench: a memory run failed\n");
+        return 1;
     }
-    std::printf("== peak memory (resident, KiB)\n");
-    int n = quick ? 50 : 500;
-    Peak one = peakOf(1);
-    Peak many = peakOf(n);
-    auto ratio = [](long a, long b) { return b ? static_cast<double>(a) / static_cast<double>(b) : 0.0; };
-    std::printf("resident (shared libraries included): 1 page %ld KiB, %d pages %ld KiB, ratio %.3f\n", one.rss, n,
-                many.rss, ratio(many.rss, one.rss));
-    std::printf("private anonymous memory:             1 page %ld KiB, %d pages %ld KiB, ratio %.3f\n", one.anon, n,
-                many.anon, ratio(many.anon, one.anon));
-    std::printf("(targets: ratio <= 1.05; the filter's own memory under 4096 KiB)\n");
-    return 0;
+    std::printf("  resident (shared libraries included): 1 page %ld KiB, 500 pages %ld KiB\n", one.rss, many.rss);
+    std::printf("  private anonymous:                    1 page %ld KiB, 500 pages %ld KiB\n", one.anon, many.anon);
+    bench::figure("filter peak resident, 500 pages / 1 page", ratio(many.rss, one.rss), 1.05);
+    bench::figure("filter peak private anonymous, 500 pages / 1 page", ratio(many.anon, one.anon), 1.05);
+    return ok ? 0 : 1;
 }

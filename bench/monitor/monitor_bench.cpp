@@ -1,21 +1,43 @@
-// monitor_bench [SECONDS]: memory and CPU of the running statemonitor while
-// it polls the simulated printer over TCP with its shipped six-second timer.
-// The queue comes from a private cupsd (needs root); the tray from a private
-// Xvfb with trayer when they are installed (offscreen otherwise).  Prints
-// figures; judges nothing.
+// monitor_bench [--seconds S] [--mappings] [--rows N]: the idle memory of the running
+// statemonitor against a minimal Qt tray program (monitor_tray_reference:
+// one window of the same size with a combo box, a Chinese label and a
+// button, one tray icon), both started together under the same private Xvfb
+// with trayer and measured side by side.  The monitor polls the simulated
+// printer over TCP with its shipped six-second timer; its queue comes from a
+// private cupsd (needs root).
+//
+// Figures: the monitor's resident memory against the reference's (target at
+// most 1.15 times), its private dirty memory (target at most 5 MB), and for
+// information its proportional and private memory against the reference's
+// and its CPU time.  When a target is missed, or with --mappings, it prints
+// where the memory goes, mapping by mapping (N rows, default 16), beside
+// the reference.
+//
+// The idle period (default 24 s) holds three or four polls of the monitor
+// after its first; memory is sampled every second on both sides and printed
+// at the start, the peak and the end, so that growth from poll to poll shows.  (The
+// monitor's resident memory takes one step at its second poll and then
+// stays flat to the kilobyte over a whole minute; its private memory is flat
+// from the first poll: three polls show both.)
+#include "bench_figure.h"
 #include "printer_model.h"
 #include "private_cupsd.h"
+#include "smaps.h"
 #include "tcp_printer.h"
 #include "xvfb_session.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -28,20 +50,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A field of /proc/PID/smaps_rollup in KiB: "Rss", "Pss", "Private_Dirty".
-// Rss counts the shared libraries' pages in full (Qt, fonts), which every
-// Qt program of the desktop shares; Private_Dirty is the monitor's own.
-long memoryKb(pid_t pid, const std::string &field)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field + ":", 0) == 0)
-            return std::atol(line.c_str() + field.size() + 1);
-    return 0;
-}
-long rssKb(pid_t pid) { return memoryKb(pid, "Rss"); }
 
 // User plus system CPU time of the process in seconds.
 double cpuSeconds(pid_t pid)
@@ -65,11 +73,105 @@ double cpuSeconds(pid_t pid)
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// A program of the run with the environment this process has set up plus
+// `extra`; its standard output on a pipe (`out`) when asked, its error
+// output discarded.
+pid_t launch(const char *program, const std::vector<std::pair<const char *, const char *>> &extra, int *out)
+{
+    int fds[2] = {-1, -1};
+    if (out && pipe(fds) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (const auto &e : extra)
+            setenv(e.first, e.second, 1);
+        const int devnull = open("/dev/null", O_RDWR);
+        dup2(out ? fds[1] : devnull, 1);
+        dup2(devnull, 2);
+        execl(program, program, static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    if (out) {
+        close(fds[1]);
+        *out = fds[0];
+    }
+    return pid;
+}
+
+void end(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    int status = 0;
+    for (int waited = 0; waited < 3000; waited += 10) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+}
+
+bool readsReady(int fd, int timeoutMs)
+{
+    std::string got;
+    pollfd p{fd, POLLIN, 0};
+    char c;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Clock::now() < deadline) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (poll(&p, 1, static_cast<int>(std::max<long>(1, left))) <= 0 || read(fd, &c, 1) != 1)
+            return false;
+        if (c == '\n')
+            return got == "ready";
+        got += c;
+    }
+    return false;
+}
+
+struct Track {
+    benchmem::Usage start, peak, end;
+
+    void sample(const benchmem::Usage &u, bool first)
+    {
+        if (first)
+            start = u;
+        peak.rss = std::max(peak.rss, u.rss);
+        peak.pss = std::max(peak.pss, u.pss);
+        peak.privateDirty = std::max(peak.privateDirty, u.privateDirty);
+        end = u;
+    }
+};
+
+double mb(long kib)
+{
+    return static_cast<double>(kib) / 1024.0;
+}
+
+void printTrack(const char *name, const Track &t)
+{
+    std::printf("  %-22s resident %6.1f / %6.1f / %6.1f MB   proportional %6.1f / %6.1f / %6.1f MB   "
+                "private dirty %5.1f / %5.1f / %5.1f MB\n",
+                name, mb(t.start.rss), mb(t.peak.rss), mb(t.end.rss), mb(t.start.pss), mb(t.peak.pss),
+                mb(t.end.pss), mb(t.start.privateDirty), mb(t.peak.privateDirty), mb(t.end.privateDirty));
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
+    int seconds = 24;
+    bool mappings = false;
+    int rows = 16;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
+            seconds = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--mappings"))
+            mappings = true;
+        else if (!std::strcmp(argv[i], "--rows") && i + 1 < argc)
+            rows = std::max(1, std::atoi(argv[++i]));
+    }
     char pattern[] = "/tmp/morv-monitor-bench.XXXXXX";
     const std::string root = mkdtemp(pattern);
     const std::string base = root + "/base/";
@@ -77,78 +179,106 @@ int main(int argc, char **argv)
     const std::string runtime = root + "/runtime";
     fs::create_directories(runtime);
     chmod(runtime.c_str(), 0700);
+    struct Cleanup {
+        std::string dir;
+        ~Cleanup() { fs::remove_all(dir); }
+    } cleanup{root};
 
     printersim::PrinterModel printer;
     printer.setDefault("Status?", "0001,00");
     printersim::TcpPrinter tcp(printer);
     montest::PrivateCupsd cupsd;
+    montest::XvfbSession x;
     std::string why;
     if (!tcp.start() || !cupsd.start(why)
-        || !cupsd.addQueue("Bench749", "QZP7494DN", "socket://127.0.0.1:" + std::to_string(tcp.port()), why)) {
+        || !cupsd.addQueue("Bench749", "QZP7494DN", "socket://127.0.0.1:" + std::to_string(tcp.port()), why)
+        || !x.start(why)) {
         std::fprintf(stderr, "monitor_bench: cannot set up: %s\n", why.c_str());
-        fs::remove_all(root);
         return 1;
     }
-    montest::XvfbSession x;
-    std::string noX;
-    const bool haveX = x.start(noX);
 
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setenv("CUPS_SERVER", cupsd.socketPath().c_str(), 1);
-        setenv("MORV_BASE_DIR", base.c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        setenv("HOME", root.c_str(), 1);
-        unsetenv("MORV_TIME_SCALE");
-        setenv("QT_QPA_PLATFORM", haveX ? "xcb" : "offscreen", 1);
-        freopen("/dev/null", "w", stdout);
-        freopen("/dev/null", "w", stderr);
-        execl(STATEMONITOR, STATEMONITOR, static_cast<char *>(nullptr));
-        _exit(127);
+    // The same environment for both programs.  The monitor chooses its own
+    // QT_XCB_GL_INTEGRATION; the reference is given the same choice, so that
+    // neither carries the OpenGL stack and the figures compare what the
+    // monitor adds to a plain widget program.
+    setenv("CUPS_SERVER", cupsd.socketPath().c_str(), 1);
+    setenv("MORV_BASE_DIR", base.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("HOME", root.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    unsetenv("MORV_TIME_SCALE");
+    unsetenv("QT_XCB_GL_INTEGRATION");
+    // A program file written moments ago (by the build) still has dirty
+    // pages in the page cache, and the kernel counts them as private dirty
+    // memory of the process that maps them: write both files out first.
+    for (const char *program : {STATEMONITOR, TRAY_REFERENCE}) {
+        const int fd = open(program, O_RDONLY);
+        if (fd >= 0) {
+            fsync(fd);
+            close(fd);
+        }
     }
+    int referenceOut = -1;
+    const pid_t reference = launch(TRAY_REFERENCE, {{"QT_XCB_GL_INTEGRATION", "none"}}, &referenceOut);
+    const pid_t monitor = launch(STATEMONITOR, {}, nullptr);
+    struct Children {
+        pid_t a, b;
+        ~Children()
+        {
+            end(a);
+            end(b);
+        }
+    } children{monitor, reference};
 
-    // Measure from the first exchange on: start-up (tray wait, CUPS) apart.
+    // Measure from the monitor's first exchange on: start-up (tray wait,
+    // CUPS) apart.
+    const bool referenceUp = readsReady(referenceOut, 30000);
+    close(referenceOut);
     const auto setupDeadline = Clock::now() + std::chrono::seconds(30);
     while (tcp.connectionsAccepted() == 0 && Clock::now() < setupDeadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!referenceUp || tcp.connectionsAccepted() == 0) {
+        std::fprintf(stderr, "monitor_bench: %s did not come up\n", referenceUp ? "statemonitor" : "the reference");
+        return 1;
+    }
+
     const auto start = Clock::now();
     const int pollsBefore = tcp.connectionsAccepted();
-    const double cpuStart = cpuSeconds(pid);
-    const long rssStart = rssKb(pid);
-    long rssPeak = rssStart;
-    double quietCpu = 0;   // CPU in seconds without a poll in them
-    int quietSeconds = 0;
-    for (int s = 0; s < seconds; ++s) {
-        const double cpu0 = cpuSeconds(pid);
-        const int polls0 = tcp.connectionsAccepted();
-        std::this_thread::sleep_until(start + std::chrono::seconds(s + 1));
-        if (tcp.connectionsAccepted() == polls0) {
-            quietCpu += cpuSeconds(pid) - cpu0;
-            ++quietSeconds;
+    const double cpuStart = cpuSeconds(monitor), referenceCpuStart = cpuSeconds(reference);
+    Track mon, ref;
+    benchmem::Smaps monEnd, refEnd;
+    for (int s = 0; s <= seconds; ++s) {
+        if (s > 0)
+            std::this_thread::sleep_until(start + std::chrono::seconds(s));
+        monEnd = benchmem::readSmaps(monitor);
+        refEnd = benchmem::readSmaps(reference);
+        if (!monEnd.ok || !refEnd.ok) {
+            std::fprintf(stderr, "monitor_bench: %s ended during the run\n", monEnd.ok ? "the reference" : "statemonitor");
+            return 1;
         }
-        rssPeak = std::max(rssPeak, rssKb(pid));
+        mon.sample(monEnd.total, s == 0);
+        ref.sample(refEnd.total, s == 0);
     }
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    const double cpu = cpuSeconds(pid) - cpuStart;
-    const long rssEnd = rssKb(pid);
-    const long pssEnd = memoryKb(pid, "Pss");
-    const long privateEnd = memoryKb(pid, "Private_Dirty");
+    const double cpu = cpuSeconds(monitor) - cpuStart;
+    const double referenceCpu = cpuSeconds(reference) - referenceCpuStart;
     const int polls = tcp.connectionsAccepted() - pollsBefore;
 
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-
-    std::printf("statemonitor idle over %.1f s (%s, TCP printer simulator)\n", elapsed,
-                haveX ? "Xvfb + trayer" : "offscreen, no tray");
-    std::printf("  polls:            %d status exchanges\n", polls);
-    std::printf("  RSS:              start %.1f MB, peak %.1f MB, end %.1f MB (target <= 30 MB)\n",
-                rssStart / 1024.0, rssPeak / 1024.0, rssEnd / 1024.0);
-    std::printf("  own memory:       PSS %.1f MB, private dirty %.1f MB at the end\n", pssEnd / 1024.0,
-                privateEnd / 1024.0);
-    std::printf("  CPU:              %.3f s in all, %.3f %% of one core\n", cpu, 100.0 * cpu / elapsed);
-    std::printf("  CPU between polls: %.3f s over %d quiet seconds (%.4f %%)\n", quietCpu, quietSeconds,
-                quietSeconds ? 100.0 * quietCpu / quietSeconds : 0.0);
-    fs::remove_all(root);
+    std::printf("== monitor: idle memory against a minimal Qt tray program, both under Xvfb + trayer, "
+                "%.0f s after the first poll\n", elapsed);
+    std::printf("  %-22s (start / peak / end)\n", "");
+    printTrack("statemonitor", mon);
+    printTrack("minimal tray program", ref);
+    std::printf("  statemonitor: %d status exchanges, CPU %.3f s (%.3f %% of one core); reference CPU %.3f s\n",
+                polls, cpu, 100.0 * cpu / elapsed, referenceCpu);
+    const auto ratio = [](long a, long b) { return b ? static_cast<double>(a) / static_cast<double>(b) : 0.0; };
+    std::printf("  proportional / reference %.3f, private dirty / reference %.3f (for information)\n",
+                ratio(mon.end.pss, ref.end.pss), ratio(mon.end.privateDirty, ref.end.privateDirty));
+    bool met = bench::figure("monitor resident / minimal tray program", ratio(mon.end.rss, ref.end.rss), 1.15);
+    met = bench::figure("monitor private dirty memory", mb(mon.end.privateDirty), 5.0, "MB", 2) && met;
+    if (!met || mappings) {
+        std::printf("== where the monitor's memory goes, by mapping, beside the reference (largest excess first)\n");
+        benchmem::printMappingsSideBySide(monEnd, "statemonitor", refEnd, "tray reference", rows);
+    }
     return 0;
 }
