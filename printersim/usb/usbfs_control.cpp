@@ -2,6 +2,7 @@
 // requests a host makes of any device (descriptors, configuration, status)
 // and the USB printer class's GET_DEVICE_ID and GET_PORT_STATUS.  Anything
 // else stalls, as a printer that does not know the request would.
+#include "usbfs_printer.h"
 #include "usbfs_urb.h"
 
 #include <algorithm>
