@@ -3,7 +3,6 @@
 #include "admin_password.h"
 #include "clock.h"
 #include "ediepwd.h"
-#include "finger_session.h"
 #include "message_box.h"
 #include "printer.h"
 #include "printer_factory.h"

@@ -69,8 +69,28 @@ private slots:
     void on_exit_clicked();
 
 private:
-    class Session;
-    friend class Session;
+    // The USB link of one flow: opened when the flow starts, released when
+    // the flow returns, on every path (a refused name, a cancelled question,
+    // a busy printer ...), so that the print system's USB backend can use
+    // the printer between two user actions.
+    class Session {
+    public:
+        explicit Session(Finger &window) : window_(window), open_(window.openLink()) {}
+        ~Session()
+        {
+            if (open_)
+                window_.releaseLink();
+        }
+        Session(const Session &) = delete;
+        Session &operator=(const Session &) = delete;
+
+        // False when the printer could not be opened; the window said so.
+        bool isOpen() const { return open_; }
+
+    private:
+        Finger &window_;
+        bool open_;
+    };
 
     bool openLink();
     void releaseLink();

@@ -2,7 +2,6 @@
 // delete one, delete all, and the fingerprint printing switch.
 #include "finger.h"
 
-#include "finger_session.h"
 #include "message_box.h"
 #include "ui_finger.h"
 
