@@ -15,7 +15,15 @@ constexpr int kTrayWaits = 3;
 constexpr int kTrayWaitSliceMs = 100;
 constexpr int kDisconnectWaitMs = 30000;
 
-// `nominalMs` as scaled in this build (at least 1 ms).
+// The duplex flag file's lock, taken on the GUI thread: a filter holds it
+// for the moment of one rewrite of a small file, so a few short tries ride
+// that out (some 50 ms at most); a lock held longer is somebody else's, and
+// the window does not wait for it (see duplex_flag_file.h).
+constexpr int kFlagFileLockTries = 10;
+constexpr long long kFlagFileLockPauseMicros = 5000;
+
+// `nominalMs` as scaled in this build (at least 1 ms).  (The pauses of the
+// flag-file lock are scaled by the clock itself.)
 int ms(int nominalMs);
 
 }  // namespace monitor_timing
