@@ -27,7 +27,7 @@ std::string fileName(const QString &path)
 bool lockBriefly(int fd, int how)
 {
     return lockedfile::lockBounded(fd, how, monitor_timing::kFlagFileLockTries,
-                                   monitor_timing::kFlagFileLockPauseMicros);
+                                   monitor_timing::flagFileLockPauseMicros());
 }
 
 }  // namespace

@@ -21,9 +21,12 @@ constexpr int kDisconnectWaitMs = 30000;
 // the window does not wait for it (see duplex_flag_file.h).
 constexpr int kFlagFileLockTries = 10;
 constexpr long long kFlagFileLockPauseMicros = 5000;
+// The pause between two tries, for the dialogue clock (which scales it):
+// never below 0.5 ms once scaled, so that a fast test clock still waits out
+// a filter's rewrite on a busy machine.
+long long flagFileLockPauseMicros();
 
-// `nominalMs` as scaled in this build (at least 1 ms).  (The pauses of the
-// flag-file lock are scaled by the clock itself.)
+// `nominalMs` as scaled in this build (at least 1 ms).
 int ms(int nominalMs);
 
 }  // namespace monitor_timing
