@@ -1,5 +1,7 @@
 #include "locked_file.h"
 
+#include "clock.h"
+
 #include <sys/file.h>
 
 #include <cerrno>
@@ -46,6 +48,18 @@ bool writeAll(int fd, const std::string &s)
 bool replaceAll(int fd, const std::string &s)
 {
     return ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, s);
+}
+
+bool lockBounded(int fd, int how, int tries, long long pauseMicros)
+{
+    for (int attempt = 1;; ++attempt) {
+        if (flock(fd, how | LOCK_NB) == 0)
+            return true;
+        if ((errno != EWOULDBLOCK && errno != EINTR) || attempt >= tries)
+            return false;
+        if (!morv::clock::sleepMicros(pauseMicros))
+            return false;
+    }
 }
 
 }  // namespace morv::lockedfile

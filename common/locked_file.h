@@ -17,4 +17,12 @@ bool writeAll(int fd, const std::string &s);
 // Replaces the whole content of the (locked) file by `s`.
 bool replaceAll(int fd, const std::string &s);
 
+// flock without an open-ended wait: up to `tries` non-blocking attempts with
+// a pause of `pauseMicros` (on the dialogue clock, clock.h) between them.
+// True when the lock is held.  False when another holder kept it through
+// every attempt, or when the clock's interrupt check ended a pause: anyone
+// can hold a lock on a file that they can read, so no caller may wait for
+// one without end.
+bool lockBounded(int fd, int how, int tries, long long pauseMicros);
+
 }  // namespace morv::lockedfile

@@ -1,6 +1,7 @@
 #include "duplex_flag_file.h"
 
 #include "locked_file.h"
+#include "monitor_timing.h"
 #include "state_line.h"
 
 #include <QDebug>
@@ -23,6 +24,12 @@ std::string fileName(const QString &path)
     return path.toLocal8Bit().toStdString();
 }
 
+bool lockBriefly(int fd, int how)
+{
+    return lockedfile::lockBounded(fd, how, monitor_timing::kFlagFileLockTries,
+                                   monitor_timing::flagFileLockPauseMicros());
+}
+
 }  // namespace
 
 ReadResult newestCode(const QString &path, const QString &queue, int &code)
@@ -30,7 +37,11 @@ ReadResult newestCode(const QString &path, const QString &queue, int &code)
     const int fd = open(fileName(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return ReadResult::NotOpened;
-    lockedfile::lock(fd, LOCK_SH);
+    if (!lockBriefly(fd, LOCK_SH)) {
+        close(fd);
+        qDebug() << "state info file locked by another process, not read";
+        return ReadResult::Locked;
+    }
     const std::vector<std::string> lines = stateline::lines(lockedfile::readAll(fd));
     close(fd);   // releases the lock
     const std::optional<size_t> newest = stateline::newestLineOf(lines, queue.toStdString());
@@ -80,7 +91,11 @@ bool writeCode(const QString &path, const QString &queue, const QString &text)
         qDebug() << "open state info file failed";
         return false;
     }
-    lockedfile::lock(fd, LOCK_EX);
+    if (!lockBriefly(fd, LOCK_EX)) {
+        close(fd);
+        qDebug() << "state info file locked by another process, not written";
+        return false;
+    }
     const std::vector<std::string> lines =
         confirmedLines(stateline::lines(lockedfile::readAll(fd)), queue.toStdString(), text.toStdString());
     std::string out;

@@ -105,17 +105,19 @@ void FilterLinkedPrinter::processStateInfo(QString info)
     decodeStateCode(pieces.first().toInt());
 }
 
-void FilterLinkedPrinter::processStateInfoFromFile()
+bool FilterLinkedPrinter::processStateInfoFromFile()
 {
     int code = 0;
     switch (duplexflag::newestCode(stateFile, printerName, code)) {
     case duplexflag::ReadResult::NotOpened:
         qDebug() << "open state info file failed";
-        return;
+        return false;
+    case duplexflag::ReadResult::Locked:
     case duplexflag::ReadResult::NoCode:
-        return;
+        return false;
     case duplexflag::ReadResult::Code:
         decodeStateCode(code);
-        return;
+        return true;
     }
+    return false;
 }

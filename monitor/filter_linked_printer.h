@@ -19,7 +19,7 @@ public:
     int sendStatusCmd(usb_communicate *usb, QUdpSocket *socket, QString mode) override;
     int sendStatusCmd(usb_communicate *usb, QTcpSocket *socket, QString mode) override;
     void processStateInfo(QString info) override;
-    void processStateInfoFromFile() override;
+    bool processStateInfoFromFile() override;
     void forgetDecodedCode() override { lastDecodedCode.reset(); }
 
     // Turns a state code into level, state code and message; a code equal

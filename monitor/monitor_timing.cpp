@@ -10,4 +10,12 @@ int ms(int nominalMs)
     return scaled < 1 ? 1 : scaled;
 }
 
+long long flagFileLockPauseMicros()
+{
+    constexpr double kFloorMicros = 500;
+    const double floorNominal = kFloorMicros / morv::clock::scale();
+    return kFlagFileLockPauseMicros > floorNominal ? kFlagFileLockPauseMicros
+                                                   : static_cast<long long>(floorNominal);
+}
+
 }  // namespace monitor_timing

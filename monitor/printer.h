@@ -30,7 +30,10 @@ public:
     virtual QString getIP() = 0;
     // State from a printer's answer, or from the filter's duplex flag file.
     virtual void processStateInfo(QString info) = 0;
-    virtual void processStateInfoFromFile() = 0;
+    // True when the file held a state of this queue (its newest line's
+    // code); false when it could not be read (missing, locked by someone
+    // else) or says nothing about the queue: the printer is then asked.
+    virtual bool processStateInfoFromFile() = 0;
     // The user's confirmation of a turn-over request.  False when it could
     // not be written (the request then still stands).
     virtual bool writeStateToFile(QString path, QString text) = 0;

@@ -56,6 +56,18 @@ void PrinterQZP8474DN::show(int code)
 
 void PrinterQZP8474DN::decodeStateCode(int code)
 {
+    // The ready delay counts ready reports, and a finished printer gives
+    // nothing else: each one counts, the same as the last or not, or the
+    // delay would never run out and "正在打印" would stay for good.
+    if (code == kReadyAfterJob && readyDelay_ != 0 && readyDelay_ != kReadyDelayEnd) {
+        lastDecodedCode = code;
+        ++readyDelay_;
+        return;
+    }
+    // At the end of the delay the ready report shows, although its code is
+    // the one counted last.
+    if (code == kReadyAfterJob && readyDelay_ == kReadyDelayEnd)
+        lastDecodedCode.reset();
     if (!takeNewCode(code))
         return;
     switch (code) {
@@ -67,10 +79,12 @@ void PrinterQZP8474DN::decodeStateCode(int code)
         readyDelay_ = 0;
         break;
     case kReadyAfterJob:
-        if (readyDelay_ != 0 && readyDelay_ != kReadyDelayEnd)
-            ++readyDelay_;
-        else
-            show(code);
+        // Without a delay running (none started, reset by code 3, or run
+        // out) the ready report shows.  A delay that has run out is over:
+        // the next ready reports are repeats like any other.
+        if (readyDelay_ == kReadyDelayEnd)
+            readyDelay_ = 0;
+        show(code);
         break;
     default:
         show(code);

@@ -1,6 +1,8 @@
 // Status model of the QZP847 family.  After a printing report (code 2) the
 // ready report (code 20) is held back for a while: the printer still
-// finishes the sheet (ready delay).
+// finishes the sheet (ready delay).  The delay counts every ready report;
+// it runs out when it reaches kReadyDelayEnd (the next ready report then
+// shows) or when the printer reports that it is unlocked (code 3).
 #pragma once
 
 #include "filter_linked_printer.h"

@@ -26,7 +26,9 @@ const char *const PrintStateMonitor::kDisconnected = "设备连接断开";
 namespace {
 
 // A state file written this recently (seconds) is the printer's current
-// state: the filter of a running job keeps it up to date.
+// state: the filter of a running job keeps it up to date.  The file is
+// shared by every queue, so it is fresh while any of them prints; it stands
+// for this queue's printer only when it holds a line of this queue.
 constexpr qint64 kFreshStateFileSecs = 7;
 
 // The form names resources (icons, the printer picture): they are
@@ -181,6 +183,16 @@ void PrintStateMonitor::on_ccb_printerName_currentIndexChanged(int)
     printerStateCheck();
 }
 
+bool PrintStateMonitor::stateFromFreshFile()
+{
+    qint64 age = 0;
+    if (!stateFileAge(age) || age > kFreshStateFileSecs)
+        return false;
+    // A fresh file without a line of this queue (another queue prints), or
+    // one that somebody else keeps locked: the printer itself is asked.
+    return printer->processStateInfoFromFile();
+}
+
 bool PrintStateMonitor::stateFileAge(qint64 &seconds) const
 {
     const QFileInfo info(printer->stateFile);
@@ -215,11 +227,8 @@ void PrintStateMonitor::printerStateCheck()
 void PrintStateMonitor::pollUsb()
 {
     qDebug() << "=======run usbusb=======";
-    qint64 age = 0;
-    if (stateFileAge(age) && age <= kFreshStateFileSecs) {
-        printer->processStateInfoFromFile();
+    if (stateFromFreshFile())
         return;
-    }
     const int r = usb->initDevice();
     printer->tonerMap.clear();
     if (r == usb_communicate::kNoDevice) {
@@ -237,11 +246,8 @@ void PrintStateMonitor::pollNetwork()
 {
     // While a job runs its filter keeps the state file fresh; otherwise the
     // file is old news and the printer itself is asked.
-    qint64 age = 0;
-    if (stateFileAge(age) && age <= kFreshStateFileSecs) {
-        printer->processStateInfoFromFile();
+    if (stateFromFreshFile())
         return;
-    }
     if (tcpConnected == 1) {
         qDebug() << "disconnect from host";
         printer->disconnected();

@@ -99,6 +99,14 @@ private:
     void pollNetwork();
     // Age of the model's state file in seconds; false when it does not exist.
     bool stateFileAge(qint64 &seconds) const;
+    // True when the model took its state from a fresh state file (a line of
+    // its queue, read under the file's lock); false when the printer must be
+    // asked.
+    bool stateFromFreshFile();
+    // Shows the window (and once the tray balloon) for a turn-over request.
+    void bringUpTurnOverRequest();
+    // The tray balloon has told of the turn-over request that stands.
+    bool turnOverAnnounced = false;
 };
 
 // Discovery callback: the window is the user data; copies supported records

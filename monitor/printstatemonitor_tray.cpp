@@ -129,6 +129,26 @@ void PrintStateMonitor::showMessageOnWindow()
     setFittedText(ui->printer_state, printer->stateMessage, kStateFontSize);
     const bool turnOver = printer->stateCode == QLatin1String("4444") || printer->stateCode == QLatin1String("4477");
     ui->pushButton_submit->setVisible(turnOver);
+    if (turnOver)
+        bringUpTurnOverRequest();
+    else
+        turnOverAnnounced = false;
+}
+
+// A turn-over request is a notice (level 1, black text, the heart icon), but
+// the job waits for this user's "确定" with the printer locked for everyone:
+// the window comes up on every display step while the request stands, also
+// after the user closed it, and the tray balloon tells of it once for each
+// request.
+void PrintStateMonitor::bringUpTurnOverRequest()
+{
+    windowHidden = 0;
+    show();
+    raise();
+    if (turnOverAnnounced)
+        return;
+    turnOverAnnounced = true;
+    trayIcon->showMessage(bubbleTitle, printer->stateMessage, QSystemTrayIcon::Information, kBalloonMs);
 }
 
 void PrintStateMonitor::iconActivated(QSystemTrayIcon::ActivationReason reason)

@@ -1,8 +1,9 @@
 // The duplex flag file as the monitor reads and writes it: lines matched by
 // their queue field, the newest job by number, the confirmation line, and
-// the lock shared with the filter.
+// the lock shared with the filter, which the monitor never waits for long.
 #include "duplex_flag_file.h"
-#include "lock_waiters.h"
+#include "clock.h"
+#include "lock_holder.h"
 #include "monitor_test_env.h"
 #include "qt_printers.h"
 #include "printer_qzp7494dn.h"
@@ -12,9 +13,7 @@
 
 #include <sys/file.h>
 
-#include <atomic>
 #include <fcntl.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -53,8 +52,10 @@ TEST_F(DuplexFlagFile, TheNewestLineOfTheQueueGivesTheState)
         {"57->QueueA->CODE=3004\n60->Other->QueueA\n", "3004"},
         // Lines with fewer than three fields are skipped.
         {"57->QueueA->CODE=3004\n70->QueueA\n", "3004"},
-        // No line of the queue: nothing changes.
+        // No line of the queue, or none with a code: nothing changes, and
+        // the file says nothing about the queue's printer.
         {"57->QueueB->CODE=3004\n", ""},
+        {"57->QueueA->Ready\n", ""},
         {"", ""},
     };
     for (const Case &c : cases) {
@@ -63,7 +64,7 @@ TEST_F(DuplexFlagFile, TheNewestLineOfTheQueueGivesTheState)
         m.stateFile = QString::fromStdString(path);
         m.printerName = "QueueA";
         writeFile(path, c.content);
-        m.processStateInfoFromFile();
+        EXPECT_EQ(m.processStateInfoFromFile(), *c.stateCode != '\0');
         EXPECT_EQ(m.stateCode, c.stateCode);
     }
     writeFile(path, "56->QueueA->CODE=1001\n57->QueueA->CODE=4444\n");
@@ -75,7 +76,7 @@ TEST_F(DuplexFlagFile, TheNewestLineOfTheQueueGivesTheState)
 TEST_F(DuplexFlagFile, AMissingFileLeavesTheState)
 {
     model.stateMessage = "before";
-    model.processStateInfoFromFile();
+    EXPECT_FALSE(model.processStateInfoFromFile());
     EXPECT_EQ(model.stateMessage, "before");
 }
 
@@ -131,42 +132,86 @@ private:
     int fd_;
 };
 
-TEST_F(DuplexFlagFile, ReadingWaitsForTheFiltersRewrite)
+// A filter's rewrite holds the lock for a moment: the monitor's next try,
+// after a short pause, finds the file rewritten.  The pause is the
+// dialogue clock's, whose interrupt check runs after it: there the filter
+// finishes and lets go, so the monitor has found the lock taken at least
+// once.
+struct FilterRewrite {
+    static inline LockHolder *filter = nullptr;
+    static inline std::string path;
+    static inline std::string content;
+    static inline int pauses = 0;
+    static bool finish()
+    {
+        ++pauses;
+        if (filter) {
+            writeFile(path, content);
+            filter->release();
+            filter = nullptr;
+        }
+        return false;   // nothing to cancel
+    }
+    FilterRewrite(LockHolder &holder, const std::string &file, const std::string &newContent)
+    {
+        filter = &holder;
+        path = file;
+        content = newContent;
+        pauses = 0;
+        morv::clock::setInterruptCheck(&FilterRewrite::finish);
+    }
+    ~FilterRewrite() { morv::clock::setInterruptCheck(nullptr); }
+};
+
+TEST_F(DuplexFlagFile, AFiltersShortRewriteIsWaitedOut)
 {
     writeFile(path, "57->QueueA->CODE=1001\n");
-    LockHolder filter(path, LOCK_EX);
-    std::atomic<bool> done{false};
-    std::thread reader([&] {
-        model.processStateInfoFromFile();
-        done = true;
-    });
-    // The reader has reached the lock and waits there.
-    EXPECT_TRUE(montest::waitForLockWaiter(path));
-    EXPECT_FALSE(done);
-    // The filter finishes its rewrite in place, then lets go.
-    writeFile(path, "57->QueueA->CODE=4444\n");
-    filter.release();
-    reader.join();
+    {
+        LockHolder holder(path, LOCK_EX);
+        FilterRewrite rewrite(holder, path, "57->QueueA->CODE=4444\n");
+        EXPECT_TRUE(model.processStateInfoFromFile());
+        EXPECT_EQ(FilterRewrite::pauses, 1);
+    }
     EXPECT_EQ(model.stateCode, "4444");
-}
-
-TEST_F(DuplexFlagFile, ConfirmingWaitsForReadersAndWriters)
-{
+    // The confirmation waits out a reader or a writer the same way.
     for (int how : {LOCK_SH, LOCK_EX}) {
         SCOPED_TRACE(how);
         writeFile(path, "57->QueueA->CODE=4444\n");
-        LockHolder other(path, how);
-        std::atomic<bool> done{false};
-        std::thread confirm([&] {
-            model.writeStateToFile(QString::fromStdString(path), "7777");
-            done = true;
-        });
-        // The confirmation has reached the lock and waits there.
-        EXPECT_TRUE(montest::waitForLockWaiter(path));
-        EXPECT_FALSE(done);
+        LockHolder holder(path, how);
+        FilterRewrite rewrite(holder, path, "57->QueueA->CODE=4477\n");
+        EXPECT_TRUE(model.writeStateToFile(QString::fromStdString(path), "7777"));
+        EXPECT_EQ(FilterRewrite::pauses, 1);
+        EXPECT_EQ(readFile(path), "57->QueueA->CODE=7777\n");
+    }
+}
+
+// Another user runs `flock <file> sleep inf`: the monitor neither waits for
+// the lock nor reads or writes the file without it.  A shared lock still
+// lets it read (a reader changes nothing), not write.
+TEST_F(DuplexFlagFile, ALockHeldBySomebodyElseIsNotWaitedFor)
+{
+    struct Case { bool exclusive; bool readable; };
+    for (const Case &c : {Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(c.exclusive ? "exclusive" : "shared");
+        writeFile(path, "57->QueueA->CODE=4444\n");
+        PrinterQZP7494DN m;
+        m.stateFile = QString::fromStdString(path);
+        m.printerName = "QueueA";
+        montest::LockHolderProcess holder(path, c.exclusive);
+        ASSERT_TRUE(holder.holding());
+        bool read = !c.readable;
+        bool wrote = true;
+        EXPECT_TRUE(montest::returnsWhileHeld(holder, [&] {
+            read = m.processStateInfoFromFile();
+            wrote = m.writeStateToFile(m.stateFile, "7777");
+        }));
+        EXPECT_EQ(read, c.readable);
+        EXPECT_EQ(m.stateCode, c.readable ? "4444" : "");
+        EXPECT_FALSE(wrote);
         EXPECT_EQ(readFile(path), "57->QueueA->CODE=4444\n");
-        other.release();
-        confirm.join();
+        // Once the holder is gone the same confirmation goes through.
+        holder.end();
+        EXPECT_TRUE(m.writeStateToFile(m.stateFile, "7777"));
         EXPECT_EQ(readFile(path), "57->QueueA->CODE=7777\n");
     }
 }

@@ -58,8 +58,14 @@ protected:
             GTEST_SKIP() << why;
         ASSERT_NE(cupsd, nullptr) << "the private cupsd did not start: " << why;
         ASSERT_TRUE(cupsd->removeAllQueues(why)) << why;
-        // A fresh flag file: polls of the listed queues ask no printer.
-        montest::writeFile(env().flagFile(), "");
+        // A fresh flag file with a line of every queue that these tests
+        // choose: their polls ask no printer.
+        std::string lines;
+        int job = 1;
+        for (const char *queue : {"Q01_usb749", "Q03_socket847", "Q05_prefixed", "Q08_ippnamed", "Q09_usb847",
+                                  "A_first", "B_second", "C_third", "Long_uri"})
+            lines += std::to_string(job++) + "->" + queue + "->CODE=1\n";
+        montest::writeFile(env().flagFile(), lines);
     }
     void add(const Queue &q)
     {

@@ -58,6 +58,8 @@ int main(int argc, char **argv)
 
     PrintStateMonitor w;
     w.statusTimer->stop();
+    // A line of the queue in the fresh flag file: no printer is asked.
+    montest::writeFile(montest::env().flagFile(), "57->MORV_QZP749D->CODE=1\n");
     montest::addQueue(w, "MORV_QZP749D", "QZP749DN", "usb://MORV/QZP749DN?serial=1");
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     for (const Shot &s : kShots) {

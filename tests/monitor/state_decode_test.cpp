@@ -159,8 +159,9 @@ TEST(StateDecoding, QZP847ReadyDelay)
 {
     struct Case { std::vector<int> codes; const char *message; int delay; };
     const Case cases[] = {
-        // After "printing" the ready report is held back.
-        {{2, 20, 20}, "正在打印", 2},
+        // After "printing" the ready report is held back; each ready report
+        // counts, a repeated one too.
+        {{2, 20, 20}, "正在打印", 3},
         {{2, 20}, "正在打印", 2},
         // Code 3 resets the delay: ready shows at once.
         {{2, 3, 20}, "打印机准备就绪，等待打印任务", 0},
@@ -187,6 +188,46 @@ TEST(StateDecoding, QZP847ReadyDelay)
     ASSERT_EQ(m.readyDelay(), PrinterQZP8474DN::kReadyDelayEnd);
     m.decodeStateCode(20);
     EXPECT_EQ(m.stateMessage, QString::fromUtf8("打印机准备就绪，等待打印任务"));
+}
+
+// A printer that has finished answers "ready" and nothing else: the
+// repeated answers run the delay out, and the ready message then stays
+// (later repeats are no news).
+TEST(StateDecoding, QZP847RepeatedReadyAnswersEndTheDelay)
+{
+    struct Case { int readyAnswers; const char *message; };
+    const Case cases[] = {
+        {2, "正在打印"},
+        {28, "正在打印"},
+        {29, "正在打印"},
+        {30, "打印机准备就绪，等待打印任务"},
+        {31, "打印机准备就绪，等待打印任务"},
+        {100, "打印机准备就绪，等待打印任务"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.readyAnswers);
+        PrinterQZP8474DN m;
+        m.processStateInfo("0002,00");
+        ASSERT_EQ(m.stateMessage, QString::fromUtf8("正在打印"));
+        for (int i = 0; i < c.readyAnswers; ++i)
+            m.processStateInfo("0020,00");
+        EXPECT_EQ(m.stateMessage, QString::fromUtf8(c.message));
+        EXPECT_EQ(m.stateLevel, "1");
+    }
+    // Once shown, the ready message is like any other state: the same
+    // answer again changes nothing; a new job starts the delay again.
+    PrinterQZP8474DN m;
+    m.processStateInfo("0002,00");
+    for (int i = 0; i < 30; ++i)
+        m.processStateInfo("0020,00");
+    ASSERT_EQ(m.stateCode, "1");
+    m.stateMessage = "other";
+    m.processStateInfo("0020,00");
+    EXPECT_EQ(m.stateMessage, "other");
+    m.processStateInfo("0002,00");
+    EXPECT_EQ(m.stateMessage, QString::fromUtf8("正在打印"));
+    m.processStateInfo("0020,00");
+    EXPECT_EQ(m.stateMessage, QString::fromUtf8("正在打印"));
 }
 
 }  // namespace

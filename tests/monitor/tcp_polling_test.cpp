@@ -148,8 +148,8 @@ TEST_F(TcpPolling, TheFlagFileServesOnlyWhileFresh)
     const QString shortEdge = QString::fromUtf8(
         "短边翻转：请将打印机出纸托盘中的纸\n【按短边翻转】180度，并重新放入纸仓\n然后点击“确定”按钮！");
     const Case cases[] = {{3, false, shortEdge}, {7, false, shortEdge}, {9, true, kCoverOpen}, {600, true, kCoverOpen}};
-    montest::writeFile(env().flagFile(), "");
-    watch("NetQueue", uri());   // the empty file is fresh: nobody asked
+    montest::writeFile(env().flagFile(), "31->NetQueue->CODE=4444\n");
+    watch("NetQueue", uri());   // the file is fresh: nobody asked
     EXPECT_EQ(tcp.connectionsAccepted(), 0);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.age);
@@ -161,6 +161,56 @@ TEST_F(TcpPolling, TheFlagFileServesOnlyWhileFresh)
         ASSERT_TRUE(exchangeDone(c.shown));
         EXPECT_EQ(tcp.connectionsAccepted() - before, c.printerAsked ? 1 : 0);
         EXPECT_EQ(printer.count("Status?"), static_cast<size_t>(tcp.connectionsAccepted()));
+    }
+}
+
+// Another queue prints (the file is fresh), this one is idle: with no line
+// of its own in the file its printer is asked.
+TEST_F(TcpPolling, AFreshFileWithoutALineOfTheQueueAsksThePrinter)
+{
+    const char *contents[] = {"", "40->OtherQueue->CODE=1001\n", "40->OtherQueue->CODE=1001\n39->NetQueue->Ready\n"};
+    montest::writeFile(env().flagFile(), contents[0]);
+    watch("NetQueue", uri());
+    ASSERT_TRUE(exchangeDone(kCoverOpen));
+    EXPECT_EQ(tcp.connectionsAccepted(), 1);
+    for (const char *content : contents) {
+        SCOPED_TRACE(content);
+        w.printer->setOwnState("1", "-");
+        montest::writeFile(env().flagFile(), content);
+        montest::setAge(env().flagFile(), 1);
+        const int before = tcp.connectionsAccepted();
+        w.printerStateCheck();
+        ASSERT_TRUE(exchangeDone(kCoverOpen));
+        EXPECT_EQ(tcp.connectionsAccepted() - before, 1);
+    }
+}
+
+// A QZP847 printer that has printed answers "ready" (code 20) on every poll
+// from then on: after the ready delay the window shows it ready.
+TEST_F(TcpPolling, AFinishedQZP847PrinterShowsReadyAfterTheDelay)
+{
+    const QString printing = QString::fromUtf8("正在打印");
+    printer.script("Status?", {"0002,00", "0020,00"}, true);
+    montest::addQueue(w, "Net847", "QZP847DN", uri());
+    ASSERT_NE(w.printer, nullptr);
+    ASSERT_TRUE(exchangeDone(printing));
+    // 29 ready answers: the delay still runs.
+    for (int answer = 1; answer < 30; ++answer) {
+        SCOPED_TRACE(answer);
+        w.printerStateCheck();
+        ASSERT_TRUE(waitUntil([&] { return printer.count("Status?") == static_cast<size_t>(answer + 1); }));
+        ASSERT_TRUE(exchangeDone(printing));
+    }
+    w.printerStateCheck();
+    EXPECT_EQ(text(), printing);
+    ASSERT_TRUE(exchangeDone(kReady));
+    EXPECT_EQ(printer.count("Status?"), 31u);
+    // The next poll shows it, and it stays.
+    for (int poll = 0; poll < 3; ++poll) {
+        w.printerStateCheck();
+        ASSERT_TRUE(exchangeDone(kReady));
+        EXPECT_EQ(text(), kReady);
+        EXPECT_EQ(w.ui->printer_state->styleSheet(), "color:black");
     }
 }
 

@@ -1,15 +1,17 @@
 // The tray under a real X display with a system-tray host (Xvfb + trayer):
-// the icon is embedded and visible; a second start of the program exits at
-// once and leaves the first running.
+// the icon is embedded and visible; a turn-over request shows the balloon;
+// a second start of the program exits at once and leaves the first running.
 #include "monitor_test_env.h"
 #include "qt_printers.h"
 #include "printstatemonitor.h"
+#include "ui_printstatemonitor.h"
 #include "xvfb_session.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QProcess>
 #include <QScreen>
 
@@ -58,6 +60,45 @@ TEST_F(Tray, TheIconIsEmbeddedInTheTray)
     EXPECT_TRUE(screen.contains(w.trayIcon->geometry())) << w.trayIcon->geometry().x();
     EXPECT_EQ(w.trayIcon->toolTip(), "Ready");
     EXPECT_TRUE(w.isVisible());
+}
+
+// The texts of the tray balloon on the screen (Qt's own balloon widget
+// beside the icon), empty when none shows.
+QStringList balloonTexts()
+{
+    QStringList texts;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || qstrcmp(top->metaObject()->className(), "QBalloonTip") != 0)
+            continue;
+        for (const QLabel *label : top->findChildren<QLabel *>())
+            texts << label->text();
+    }
+    return texts;
+}
+
+// The user closed the window; the filter then asks for the turn-over: the
+// window comes up and the tray balloon tells of the request.
+TEST_F(Tray, ATurnOverRequestShowsTheBalloonAndTheWindow)
+{
+    const QString shortEdge = QString::fromUtf8(
+        "短边翻转：请将打印机出纸托盘中的纸\n【按短边翻转】180度，并重新放入纸仓\n然后点击“确定”按钮！");
+    montest::writeFile(montest::env().flagFile(), "56->QueueA->CODE=1001\n");
+    PrintStateMonitor w;
+    w.statusTimer->stop();
+    ASSERT_TRUE(montest::waitUntil([&] { return !w.trayIcon->geometry().isEmpty(); }, 10000));
+    montest::addQueue(w, "QueueA", "QZP7494DN", "usb://MORV/QZP7494DN?serial=7");
+    ASSERT_EQ(w.printer->stateCode, "1001");
+    w.close();
+    ASSERT_FALSE(w.isVisible());
+    EXPECT_TRUE(balloonTexts().isEmpty());
+
+    montest::writeFile(montest::env().flagFile(), "57->QueueA->CODE=4444\n");
+    w.printerStateCheck();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.ui->pushButton_submit->isVisible());
+    EXPECT_TRUE(montest::waitUntil([] { return balloonTexts().contains(QString::fromUtf8("通知")); }))
+        << balloonTexts().join('|').toStdString();
+    EXPECT_TRUE(balloonTexts().contains(shortEdge)) << balloonTexts().join('|').toStdString();
 }
 
 TEST_F(Tray, ASecondStartExitsAtOnceWithStatusZero)

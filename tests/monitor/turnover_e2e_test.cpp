@@ -41,12 +41,14 @@ std::string lastLine(const std::string &content)
 
 TEST(TurnOver, TheUserConfirmsInTheMonitorAndTheFilterPrintsTheOddPages)
 {
-    struct Case { const char *duplex; const char *code; const char *message; };
+    // `closed`: the user has closed the monitor's window before the job;
+    // the request brings it up again.
+    struct Case { const char *duplex; const char *code; const char *message; bool closed; };
     const Case cases[] = {
         {"DuplexTumble", "4444",
-         "短边翻转：请将打印机出纸托盘中的纸\n【按短边翻转】180度，并重新放入纸仓\n然后点击“确定”按钮！"},
+         "短边翻转：请将打印机出纸托盘中的纸\n【按短边翻转】180度，并重新放入纸仓\n然后点击“确定”按钮！", false},
         {"DuplexNoTumble", "4477",
-         "长边翻转：请将打印机出纸托盘中的纸\n【按长边翻转】180度，并重新放入纸仓\n然后点击“确定”按钮！"},
+         "长边翻转：请将打印机出纸托盘中的纸\n【按长边翻转】180度，并重新放入纸仓\n然后点击“确定”按钮！", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.duplex);
@@ -58,15 +60,23 @@ TEST(TurnOver, TheUserConfirmsInTheMonitorAndTheFilterPrintsTheOddPages)
         job.run.env["MORV_TIME_SCALE"] = "0.1";
         setenv("MORV_BASE_DIR", job.base.c_str(), 1);
         const std::string flagFile = job.bin + "duplexFlagInfo_qzpdouble";
+        // The queue's previous job has left its line: until the filter
+        // writes its own the monitor reads that one and asks no printer.
+        montest::writeFile(flagFile, std::to_string(std::stoll(job.jobId) - 1) + "->" + job.run.queue + "->CODE=1\n");
 
         PrintStateMonitor w;
         montest::addQueue(w, job.run.queue, "QZP749DN", job.run.deviceUri);
         ASSERT_NE(w.printer, nullptr);
         ASSERT_EQ(w.printer->stateFile.toStdString(), flagFile);
+        if (c.closed) {
+            w.close();
+            ASSERT_FALSE(w.isVisible());
+        }
         job.start();
 
         QPushButton *confirm = w.ui->pushButton_submit;
         ASSERT_TRUE(montest::waitUntil([&] { return confirm->isVisible(); }, 20000)) << job.bench.errText();
+        EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(w.printer->stateCode, c.code);
         EXPECT_EQ(w.ui->printer_state->text(), QString::fromUtf8(c.message));
         EXPECT_EQ(w.ui->printer_state->styleSheet(), "color:black");

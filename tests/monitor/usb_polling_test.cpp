@@ -4,6 +4,7 @@
 // "signals" keyword exists.
 #include "usb_bus.h"
 
+#include "lock_holder.h"
 #include "monitor_test_env.h"
 #include "qt_printers.h"
 #include "printer_model.h"
@@ -151,6 +152,75 @@ TEST_F(UsbPolling, AFreshFlagFileIsReadInsteadOfTheDevice)
         EXPECT_EQ(bus.model(id).count("Status?") - asked, c.deviceAsked ? 1u : 0u);
         EXPECT_EQ(text(), c.shown);
     }
+}
+
+// The flag file is shared by every queue: it is fresh while any of them
+// prints.  An idle queue with no line in it is asked over USB; the printing
+// queue's state comes from the file.
+TEST_F(UsbPolling, AFreshFileWithoutALineOfTheQueueAsksThePrinter)
+{
+    const QString printing = QString::fromUtf8("打印正在进行……");
+    const int idle = plug(0x0159, "0001,00");
+    watch("QZP7494DN", "usb://MORV/QZP7494DN?serial=1", "IdleQueue");
+    struct Case { const char *content; };
+    const Case cases[] = {
+        {"12->PrintingQueue->CODE=1001\n"},
+        {""},
+        // A line of the queue that carries no code says nothing either.
+        {"12->PrintingQueue->CODE=1001\n9->IdleQueue->Ready\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.content);
+        w.printer->setOwnState("1", "-");
+        montest::writeFile(env().flagFile(), c.content);
+        montest::setAge(env().flagFile(), 1);
+        const size_t asked = bus.model(idle).count("Status?");
+        w.printerStateCheck();
+        EXPECT_EQ(bus.model(idle).count("Status?") - asked, 1u);
+        EXPECT_EQ(text(), kReady);
+    }
+    // The printing queue, chosen in the same window: the file, not the
+    // device (whose interface the print system holds).
+    montest::writeFile(env().flagFile(), "12->PrintingQueue->CODE=1001\n");
+    const size_t asked = bus.model(idle).count("Status?");
+    watch("QZP7494DN", "usb://MORV/QZP7494DN?serial=1", "PrintingQueue");
+    EXPECT_EQ(bus.model(idle).count("Status?"), asked);
+    EXPECT_EQ(text(), printing);
+    // And back to the idle one.
+    w.ui->ccb_printerName->setCurrentIndex(w.ui->ccb_printerName->findText("IdleQueue"));
+    EXPECT_EQ(bus.model(idle).count("Status?"), asked + 1);
+    EXPECT_EQ(text(), kReady);
+}
+
+// Another user holds the flag file's lock (`flock <file> sleep inf`) while
+// it is fresh: the poll does not wait for it, takes it as no fresh file and
+// asks the printer.
+TEST_F(UsbPolling, AFlagFileLockedBySomebodyElseIsNotWaitedFor)
+{
+    const int id = plug(0x0159, "0001,00");
+    montest::writeFile(env().flagFile(), "12->UsbQueue->CODE=3004\n");
+    watch("QZP7494DN", "usb://MORV/QZP7494DN");
+    ASSERT_EQ(text(), QString::fromUtf8("打印机顶盖打开"));
+    ASSERT_EQ(bus.model(id).count("Status?"), 0u);
+    for (bool exclusive : {true, false}) {
+        SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+        w.printer->setOwnState("1", "-");
+        montest::LockHolderProcess holder(env().flagFile(), exclusive);
+        ASSERT_TRUE(holder.holding());
+        montest::setAge(env().flagFile(), 1);
+        const size_t asked = bus.model(id).count("Status?");
+        EXPECT_TRUE(montest::returnsWhileHeld(holder, [&] { w.printerStateCheck(); }));
+        // A shared lock lets the monitor read; an exclusive one does not.
+        EXPECT_EQ(bus.model(id).count("Status?") - asked, exclusive ? 1u : 0u);
+        EXPECT_EQ(text(), exclusive ? kReady : QString::fromUtf8("打印机顶盖打开"));
+    }
+    // The holder gone, the fresh file serves again.
+    w.printer->setOwnState("1", "-");
+    montest::setAge(env().flagFile(), 1);
+    const size_t asked = bus.model(id).count("Status?");
+    w.printerStateCheck();
+    EXPECT_EQ(bus.model(id).count("Status?"), asked);
+    EXPECT_EQ(text(), QString::fromUtf8("打印机顶盖打开"));
 }
 
 }  // namespace

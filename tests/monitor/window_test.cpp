@@ -1,6 +1,7 @@
 // The monitor window with real widgets (offscreen): the display step, the
 // window's own states, placement, the confirmation button and the tray
 // entries.
+#include "lock_holder.h"
 #include "monitor_test_env.h"
 #include "qt_printers.h"
 #include "printer_qzp7494dn.h"
@@ -32,7 +33,8 @@ bool sameIcon(const QIcon &a, const char *resource)
 
 class Window : public ::testing::Test {
 protected:
-    void SetUp() override { montest::writeFile(env().flagFile(), ""); }
+    // A fresh flag file with a line of the queue: its printer is not asked.
+    void SetUp() override { montest::writeFile(env().flagFile(), "1->QueueA->CODE=1\n"); }
 
     // A window watching a USB queue whose state comes from the (fresh)
     // flag file, so no device is asked.
@@ -211,6 +213,78 @@ TEST_F(Window, AConfirmationThatCannotBeWrittenKeepsTheButton)
     EXPECT_TRUE(w.ui->pushButton_submit->isVisible());
     // Once the file can be written again the same button works.
     w.printer->stateFile = QString::fromStdString(env().flagFile());
+    w.ui->pushButton_submit->click();
+    EXPECT_FALSE(w.ui->pushButton_submit->isVisible());
+    EXPECT_EQ(montest::readFile(env().flagFile()), "57->QueueA->CODE=7777\n");
+}
+
+// The user closed the window; the filter then asks for the turn-over.  The
+// request is a notice (black text, heart icon, "Ready"), yet the window
+// comes up with "确定": the job waits for it with the printer locked.
+TEST_F(Window, ATurnOverRequestBringsTheClosedWindowUp)
+{
+    struct Case { const char *line; const char *message; };
+    const Case cases[] = {
+        {"57->QueueA->CODE=4444\n",
+         "短边翻转：请将打印机出纸托盘中的纸\n【按短边翻转】180度，并重新放入纸仓\n然后点击“确定”按钮！"},
+        {"58->QueueA->CODE=4477\n",
+         "长边翻转：请将打印机出纸托盘中的纸\n【按长边翻转】180度，并重新放入纸仓\n然后点击“确定”按钮！"},
+    };
+    watchUsbQueue();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        montest::writeFile(env().flagFile(), "56->QueueA->CODE=1001\n");
+        w.printerStateCheck();
+        w.close();
+        ASSERT_FALSE(w.isVisible());
+        ASSERT_EQ(w.windowHidden, 1);
+        // Another notice leaves the closed window closed.
+        montest::writeFile(env().flagFile(), "56->QueueA->CODE=1003\n");
+        w.printerStateCheck();
+        ASSERT_EQ(w.printer->stateLevel, "1");
+        EXPECT_FALSE(w.isVisible());
+
+        montest::writeFile(env().flagFile(), c.line);
+        w.printerStateCheck();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.windowHidden, 0);
+        EXPECT_TRUE(w.ui->pushButton_submit->isVisible());
+        EXPECT_EQ(w.ui->printer_state->text(), QString::fromUtf8(c.message));
+        EXPECT_EQ(w.ui->printer_state->styleSheet(), "color:black");
+        EXPECT_EQ(w.trayIcon->toolTip(), "Ready");
+        EXPECT_TRUE(sameIcon(w.trayIcon->icon(), ":/images/heart.png"));
+        EXPECT_EQ(w.bubbleLevel, 1);
+        EXPECT_EQ(w.bubbleTitle, QString::fromUtf8("通知"));
+        EXPECT_EQ(w.bubbleMessage, QString::fromUtf8(c.message));
+        EXPECT_EQ(w.windowTimer->interval(), std::max(1, static_cast<int>(4000 * 0.001)));
+        // Closed again while the request stands: the next poll brings it back.
+        w.close();
+        w.printerStateCheck();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.ui->pushButton_submit->isVisible());
+        // Confirmed: the second side prints; the window is left as it is.
+        w.ui->pushButton_submit->click();
+        w.close();
+        w.printerStateCheck();
+        EXPECT_EQ(w.printer->stateCode, "7777");
+        EXPECT_FALSE(w.isVisible());
+    }
+}
+
+// Another user holds the flag file's lock (`flock <file> sleep inf`): the
+// confirmation cannot be written, and the button stays for another try.
+TEST_F(Window, AConfirmationIsNotHeldUpBySomebodyElsesLock)
+{
+    watchUsbQueue();
+    montest::writeFile(env().flagFile(), "57->QueueA->CODE=4444\n");
+    w.printerStateCheck();
+    ASSERT_TRUE(w.ui->pushButton_submit->isVisible());
+    montest::LockHolderProcess holder(env().flagFile(), true);
+    ASSERT_TRUE(holder.holding());
+    EXPECT_TRUE(montest::returnsWhileHeld(holder, [&] { w.ui->pushButton_submit->click(); }));
+    EXPECT_TRUE(w.ui->pushButton_submit->isVisible());
+    EXPECT_EQ(montest::readFile(env().flagFile()), "57->QueueA->CODE=4444\n");
+    holder.end();
     w.ui->pushButton_submit->click();
     EXPECT_FALSE(w.ui->pushButton_submit->isVisible());
     EXPECT_EQ(montest::readFile(env().flagFile()), "57->QueueA->CODE=7777\n");
