@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -180,8 +181,10 @@ int duplexFlagSignal()
             ++writeFlag;
         return 0;
     }
-    char line[100];
-    if (readFile(DuplexFlagInfoFilePth, line, sizeof line) == 1 && isTurnOverConfirmation(line))
+    // The whole line: with a queue name of up to 127 characters the
+    // confirmation code sits well past the first 100 bytes.
+    std::string line;
+    if (readLine(DuplexFlagInfoFilePth, line) == 1 && isTurnOverConfirmation(line.c_str()))
         return 1;
     return 0;
 }

@@ -1,0 +1,113 @@
+// Waits that must end: the turn-over line of a long queue name, locks held
+// by somebody else, a converter that is gone, long two-sided jobs and a
+// printer stream that does not take data.
+#include "job_fixture.h"
+#include "turnover.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <csignal>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+bool contains(const std::string &s, const std::string &part) { return s.find(part) != std::string::npos; }
+
+}  // namespace
+
+TEST(Waits, TurnOverOfAQueueWithTheLongestNameIsSeen)
+{
+    JobFixture job("749d");
+    job.pages(2, 100, 20);
+    job.run.queue = std::string(127, 'Q');   // the longest queue name CUPS allows
+    job.run.options = "PageSize=A4 Resolution=600dpi Duplex=DuplexTumble";
+    TurnOverUser user(job.bin + "duplexFlagInfo_qzpdouble", job.jobId);
+    job.start();
+    ASSERT_EQ(job.finish(30), 0) << job.bench.errText();
+    EXPECT_EQ(user.requestSeen(), "4444");
+    EXPECT_EQ(job.printer.pages().size(), 2u);
+    EXPECT_TRUE(contains(job.bench.errText(), "turn-over confirmed"));
+}
+
+namespace {
+
+// Another process that holds a file's lock, as `flock <file> sleep inf`
+// does; constructed once it has the lock.
+class LockHolder {
+public:
+    explicit LockHolder(const std::string &path)
+    {
+        int out[2];
+        if (pipe(out) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(out[1], 1);
+            close(out[0]);
+            close(out[1]);
+            // --no-fork: the holder is this very process, which the
+            // destructor ends.
+            execl("/usr/bin/flock", "flock", "--no-fork", "-s", path.c_str(), "sh", "-c", "echo locked; exec sleep 100000",
+                  static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        char buf[16] = {};
+        locked_ = read(out[0], buf, sizeof buf - 1) > 0 && std::string(buf) == "locked\n";
+        close(out[0]);
+    }
+    ~LockHolder()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool locked() const { return locked_; }
+
+private:
+    pid_t pid_ = -1;
+    bool locked_ = false;
+};
+
+size_t countOf(const std::string &s, const std::string &part)
+{
+    size_t n = 0;
+    for (size_t at = s.find(part); at != std::string::npos; at = s.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(Waits, FilesHeldByAnotherProcessAreSkippedAndTheJobPrints)
+{
+    for (const char *model : {"749d", "847d"}) {
+        SCOPED_TRACE(model);
+        JobFixture job(model);
+        job.pages(2, 100, 20);
+        const char *files[] = {"PrinterState_qzpdouble", "duplexFlagInfo_qzpdouble", "qzpdouble_print_log"};
+        std::vector<std::unique_ptr<LockHolder>> holders;
+        for (const char *f : files) {
+            holders.push_back(std::make_unique<LockHolder>(job.bin + f));
+            ASSERT_TRUE(holders.back()->locked()) << f;
+        }
+        ASSERT_EQ(job.runJob(), 0) << job.bench.errText();
+        EXPECT_EQ(job.printer.pages().size(), 2u);
+        EXPECT_EQ(job.printer.count("UnlockPrinter?"), 1u);
+        const std::string err = job.bench.errText();
+        // One wait per state file, then single tries only.
+        for (const char *f : {"PrinterState_qzpdouble", "duplexFlagInfo_qzpdouble"}) {
+            EXPECT_EQ(countOf(err, std::string(f) + " is locked by another process; update skipped"), 1u) << f;
+            EXPECT_GT(countOf(err, std::string(f) + " is still locked by another process"), 5u) << f;
+        }
+        EXPECT_TRUE(contains(err, "appended without the lock"));
+        EXPECT_TRUE(contains(job.readBin("qzpdouble_print_log"), "EndTime:"));
+        EXPECT_EQ(job.bench.messages().back(), "INFO:打印机就绪\n");
+    }
+}
