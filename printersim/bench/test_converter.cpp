@@ -42,7 +42,11 @@ std::string TestConverter::redName(const std::string &dir, const std::string &jo
 
 void TestConverter::start()
 {
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread([this] {
+        run();
+        if (onExit_)
+            onExit_();
+    });
 }
 
 void TestConverter::join()

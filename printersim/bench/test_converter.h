@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +32,9 @@ public:
     explicit TestConverter(ConverterPlan plan) : plan_(std::move(plan)) {}
     ~TestConverter() { join(); }
 
+    // `onExit` runs when the converter's work ends, on every path (a real
+    // converter's process, and with it its output pipe, ends there).
+    void setOnExit(std::function<void()> onExit) { onExit_ = std::move(onExit); }
     void start();
     void join();
     int namesPosted() const { return posted_; }
@@ -45,6 +49,7 @@ private:
     std::thread thread_;
     std::atomic<int> posted_{0};
     std::atomic<bool> failed_{false};
+    std::function<void()> onExit_;
 };
 
 }  // namespace printersim

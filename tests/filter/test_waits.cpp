@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -110,4 +111,39 @@ TEST(Waits, FilesHeldByAnotherProcessAreSkippedAndTheJobPrints)
         EXPECT_TRUE(contains(job.readBin("qzpdouble_print_log"), "EndTime:"));
         EXPECT_EQ(job.bench.messages().back(), "INFO:打印机就绪\n");
     }
+}
+
+TEST(Waits, TheCleanUpProgramGetsNeitherThePrinterStreamNorTheChannels)
+{
+    JobFixture job("749d");
+    job.pages(2);
+    job.printer.script("Status?", {"0004"});   // the printer cancels the job
+    // In place of the clean-up program: one that notes where its
+    // descriptors 1, 3 and 4 lead.
+    const std::string program = job.bin + "qzpdouble_cancel_job";
+    unlink(program.c_str());
+    job.writeBin("qzpdouble_cancel_job",
+                 "#!/bin/sh\nexec 9>" + job.bin + "fds\n"
+                 "if test -c /proc/self/fd/1; then echo '1 device' >&9; else echo '1 stream' >&9; fi\n"
+                 "for fd in 3 4; do if ( : >&$fd ) 2>/dev/null; then echo \"$fd open\" >&9; fi; done\n");
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    ASSERT_EQ(job.runJob(), 0) << job.bench.errText();
+    EXPECT_EQ(job.printer.count("CancelJob?"), 2u);
+    EXPECT_EQ(job.readBin("fds"), "1 device\n");   // /dev/null; 3 and 4 closed
+}
+
+TEST(Waits, AStreamThatTakesNoDataForAWhileIsWaitedForWithoutSpinning)
+{
+    JobFixture job("749d");
+    job.pages(1, 8 * 32768, 100);
+    job.run.nonBlockingOutput = true;
+    job.run.stallOutputAfter = 40000;    // inside the black plane
+    job.run.stallOutputMs = 3000;
+    ASSERT_EQ(job.runJob(), 0) << job.bench.errText();
+    ASSERT_EQ(job.printer.pages().size(), 1u);
+    EXPECT_EQ(job.printer.pages()[0].black, JobFixture::planeBytes(1, 0, 8 * 32768));
+    EXPECT_TRUE(job.printer.errors().empty());
+    // A filter that retried the write at once would have burnt the three
+    // seconds of the stall.
+    EXPECT_LT(job.bench.cpuSeconds(), 0.6);
 }
