@@ -25,6 +25,13 @@ struct ConverterPlan {
     bool convertEnd = true;
     int startDelayMs = 0;                  // begin after the filter has started
     int pageDelayMs = 0;                   // pause before each page
+    // A converter that dies: it ends after posting this many pages (-1:
+    // never), without "convert-end"; with `diesBeforeValues` before it
+    // posts anything.  It then leaves the next page's black plane
+    // half-written when `leavesHalfWritten`.
+    int diesAfterPages = -1;
+    bool diesBeforeValues = false;
+    bool leavesHalfWritten = false;
 };
 
 class TestConverter {

@@ -147,3 +147,66 @@ TEST(Waits, AStreamThatTakesNoDataForAWhileIsWaitedForWithoutSpinning)
     // seconds of the stall.
     EXPECT_LT(job.bench.cpuSeconds(), 0.6);
 }
+
+namespace {
+
+bool hasError(const JobFixture &job)
+{
+    for (const auto &m : job.bench.messages())
+        if (m.rfind("ERROR:", 0) == 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(Waits, AConverterThatDiesEndsTheJobCleanly)
+{
+    struct Case { const char *model; bool beforeValues; int diesAfter; size_t pagesPrinted; };
+    const Case cases[] = {
+        {"749d", true, -1, 0},    // before the copies value: the printer is not locked yet
+        {"847d", true, -1, 0},    // the QZP847D asks for the values with the printer locked
+        {"749d", false, 1, 1},    // after page 1, page 2 half-written
+        {"847d", false, 1, 1},
+        {"749d", false, 0, 0},    // after the values, before any page
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.model) + " dies after " + std::to_string(c.diesAfter));
+        JobFixture job(c.model);
+        job.pages(3, 200, 50);
+        job.plan.diesBeforeValues = c.beforeValues;
+        job.plan.diesAfterPages = c.diesAfter;
+        job.plan.leavesHalfWritten = true;
+        job.start();
+        ASSERT_EQ(job.finish(30), 0) << job.bench.errText();
+        EXPECT_TRUE(hasError(job)) << job.bench.errText();
+        EXPECT_EQ(job.printer.pages().size(), c.pagesPrinted);
+        const bool locked = job.printer.count("LockPrinter?") > 0;
+        EXPECT_EQ(locked, !(c.beforeValues && std::string(c.model) == "749d"));
+        if (locked) {
+            EXPECT_EQ(job.printer.count("UnlockPrinter?"), 1u);
+        }
+        EXPECT_FALSE(job.ipcLeft());
+        EXPECT_TRUE(job.printFiles().empty());
+        EXPECT_TRUE(job.printer.errors().empty());
+        EXPECT_EQ(job.bench.messages().back(), "INFO:打印机就绪\n");
+    }
+}
+
+TEST(Waits, ALongTwoSidedJobDoesNotRunOutOfSlots)
+{
+    for (const char *model : {"749d", "847d"}) {
+        SCOPED_TRACE(model);
+        const int n = 1201;   // more than twice the channel's 500 slots, odd
+        JobFixture job(model);
+        job.pages(n, 8, 4);
+        job.run.options = "PageSize=A4 Resolution=600dpi Duplex=DuplexTumble";
+        TurnOverUser user(job.bin + "duplexFlagInfo_qzpdouble", job.jobId);
+        job.start();
+        { int st = job.finish(100); std::string e = job.bench.errText(); ASSERT_EQ(st, 0) << e.substr(e.size() > 3000 ? e.size() - 3000 : 0); }
+        EXPECT_EQ(job.printer.pages().size(), static_cast<size_t>(n));
+        EXPECT_FALSE(hasError(job));
+        EXPECT_FALSE(job.ipcLeft());
+        EXPECT_TRUE(job.printFiles().empty());
+    }
+}
