@@ -250,7 +250,7 @@ LoopExit runPageLoop()
     if (pageCount <= 1)
         isDuplex = 0;  // a single page is always printed one-sided
     if (!waitFirstFiles())
-        return kModel.statusAfterFirstFiles ? LoopExit::Cancelled : LoopExit::EndOfPages;
+        return kModel.statusAfterFirstFiles && !jobFailed() ? LoopExit::Cancelled : LoopExit::EndOfPages;
     if (kModel.statusAfterFirstFiles) {
         CheckStatus();
         if (Flag_CancelJob)
