@@ -99,7 +99,7 @@ bool receiveValue(int type, char *dst, size_t n)
             copyText(dst, n, text);
             return true;
         }
-        if (jobChannel.peerLost) {
+        if (jobChannel.peerLost || !channel::present(static_cast<key_t>(JobId))) {
             failJob("the raster converter ended before it posted the job's %s", type == channel::ITEM_COPIES
                                                                                       ? "copies" : "page count");
             return false;
