@@ -20,20 +20,26 @@ void lock(int fd, int how)
     }
 }
 
-LockResult tryLockFor(int fd, int how, double seconds, bool (*cancelled)())
+LockResult tryLockTimes(int fd, int how, long long tries, long long pauseMicros, bool (*cancelled)())
 {
-    const double deadline = morv::clock::now() + seconds * morv::clock::scale();
-    for (;;) {
+    for (long long attempt = 1;; ++attempt) {
         if (flock(fd, how | LOCK_NB) == 0)
             return LockResult::Locked;
         if (errno != EWOULDBLOCK && errno != EINTR)
             return LockResult::Busy;
         if (cancelled && cancelled())
             return LockResult::Cancelled;
-        if (morv::clock::now() >= deadline)
+        if (attempt >= tries)
             return LockResult::Busy;
-        morv::clock::sleepMicros(kRetryMicros);
+        if (!morv::clock::sleepMicros(pauseMicros))
+            return LockResult::Cancelled;
     }
+}
+
+LockResult tryLockFor(int fd, int how, double seconds, bool (*cancelled)())
+{
+    const long long tries = 1 + static_cast<long long>(seconds * 1e6 / kRetryMicros);
+    return tryLockTimes(fd, how, tries, kRetryMicros, cancelled);
 }
 
 bool readWhole(int fd, std::string &out)
@@ -78,18 +84,6 @@ bool writeAll(int fd, const std::string &s)
 bool replaceAll(int fd, const std::string &s)
 {
     return lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, s) && ftruncate(fd, static_cast<off_t>(s.size())) == 0;
-}
-
-bool lockBounded(int fd, int how, int tries, long long pauseMicros)
-{
-    for (int attempt = 1;; ++attempt) {
-        if (flock(fd, how | LOCK_NB) == 0)
-            return true;
-        if ((errno != EWOULDBLOCK && errno != EINTR) || attempt >= tries)
-            return false;
-        if (!morv::clock::sleepMicros(pauseMicros))
-            return false;
-    }
 }
 
 }  // namespace morv::lockedfile

@@ -19,10 +19,16 @@ void lock(int fd, int how);
 
 enum class LockResult { Locked, Busy, Cancelled };
 
+// Up to `tries` non-blocking attempts with a pause of `pauseMicros` (on the
+// clock's scale, clock.h) between them.  `cancelled`, when given, is asked
+// between the attempts and ends the wait (Cancelled), as does the clock's
+// interrupt check ending a pause.  Busy when another holder kept the lock
+// through every attempt.
+LockResult tryLockTimes(int fd, int how, long long tries, long long pauseMicros, bool (*cancelled)() = nullptr);
+
 // Non-blocking tries for up to `seconds` (on the clock's scale, clock.h),
-// with short pauses between them; 0 makes a single try.  `cancelled`, when
-// given, is asked between the tries and ends the wait (Cancelled).  Busy
-// when the lock could not be had in time.
+// with short pauses between them; 0 makes a single try.  Otherwise as
+// tryLockTimes.
 LockResult tryLockFor(int fd, int how, double seconds, bool (*cancelled)() = nullptr);
 
 // The whole content, read from the start.  A read error ends the content
@@ -38,13 +44,5 @@ bool writeAll(int fd, const std::string &s);
 // that a process killed in between leaves the new lines (followed by the
 // tail of the old ones), never an empty file.
 bool replaceAll(int fd, const std::string &s);
-
-// flock without an open-ended wait: up to `tries` non-blocking attempts with
-// a pause of `pauseMicros` (on the dialogue clock, clock.h) between them.
-// True when the lock is held.  False when another holder kept it through
-// every attempt, or when the clock's interrupt check ended a pause: anyone
-// can hold a lock on a file that they can read, so no caller may wait for
-// one without end.
-bool lockBounded(int fd, int how, int tries, long long pauseMicros);
 
 }  // namespace morv::lockedfile

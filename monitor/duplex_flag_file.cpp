@@ -26,8 +26,8 @@ std::string fileName(const QString &path)
 
 bool lockBriefly(int fd, int how)
 {
-    return lockedfile::lockBounded(fd, how, monitor_timing::kFlagFileLockTries,
-                                   monitor_timing::flagFileLockPauseMicros());
+    return lockedfile::tryLockTimes(fd, how, monitor_timing::kFlagFileLockTries,
+                                    monitor_timing::flagFileLockPauseMicros()) == lockedfile::LockResult::Locked;
 }
 
 }  // namespace

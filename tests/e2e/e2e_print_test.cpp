@@ -12,6 +12,9 @@
 #include "tcp_printer.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/sem.h>
 #include <sys/shm.h>
@@ -355,10 +358,15 @@ TEST_F(EndToEnd, QZP749TwoSidedJobGoesOnWhenTheUserConfirms)
 
 TEST_F(EndToEnd, AConverterKilledInTheChainEndsTheQZP847JobWithThePrinterUnlocked)
 {
+    // The converter enters the running marker under the print-files
+    // folder's lock before it converts anything: holding that lock keeps it
+    // there, so that it is killed before it has posted anything, while the
+    // QZP847D filter holds the printer locked and waits for the job's values
+    // (a short document could otherwise be converted before the kill).
+    const int folder = open(cups->printFilesDir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(flock(folder, LOCK_EX), 0);
     const int job = print("q847");
-    // The converter is killed as soon as it runs: long before it has
-    // converted the document and posted anything, while the QZP847D filter
-    // holds the printer locked and waits for the job's values.
     const std::string record = jobfiles::pidRecordPath(cups->printFilesDir(), std::to_string(job));
     pid_t converter = 0;
     for (int i = 0; i < 30000 && converter <= 0; ++i) {
@@ -366,8 +374,10 @@ TEST_F(EndToEnd, AConverterKilledInTheChainEndsTheQZP847JobWithThePrinterUnlocke
         if (!(in >> converter))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    const bool killed = converter > 0 && kill(converter, SIGKILL) == 0;
+    close(folder);
     ASSERT_GT(converter, 0) << "the converter never started";
-    ASSERT_EQ(kill(converter, SIGKILL), 0);
+    ASSERT_TRUE(killed);
 
     auto unlocked = [&] {
         const auto commands = model847.commands();
