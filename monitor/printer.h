@@ -30,6 +30,9 @@ public:
     virtual QString getIP() = 0;
     // State from a printer's answer, or from the filter's duplex flag file.
     virtual void processStateInfo(QString info) = 0;
+    // An answer's bytes (USB read or TCP data) as processStateInfo takes
+    // them: Latin-1, up to the first NUL or the end of the bytes.
+    static QString answerText(const char *bytes, int size);
     virtual void processStateInfoFromFile() = 0;
     // The user's confirmation of a turn-over request.  False when it could
     // not be written (the request then still stands).
