@@ -7,7 +7,7 @@
 #                      UndefinedBehaviorSanitizer (build-asan/); the exit status is the tests'
 #   ./run.sh demo      print a sample job and show what the printer received
 #   ./run.sh package   build the Debian package (build-package/*.deb)
-#   ./run.sh screenshots  pictures of the status monitor and the settings tool's windows (Xvfb), in a folder it prints
+#   ./run.sh screenshots  pictures of the status monitor (Xvfb) and of the settings tool's windows, in a folder it prints
 #   ./run.sh fuzz [seconds]  build the parsers' libFuzzer harnesses (clang, ASan/UBSan, build-fuzz/) and run
 #                      each for the given time (default 30 s); non-zero exit when one found a crash
 set -euo pipefail

@@ -42,7 +42,8 @@ PrinterModel::PrinterModel()
 
 bool PrinterModel::isRequest(const std::string &command)
 {
-    return (!command.empty() && command.back() == '?') || command == kEndOfPlane || command == kEndOfPage;
+    return (!command.empty() && command.back() == '?') || command == kEndOfPlane || command == kEndOfPage ||
+           FingerprintModule::isRequest(command) || RedOffsets::isRequest(command);
 }
 
 void PrinterModel::receive(const char *data, size_t n)
@@ -159,6 +160,10 @@ std::optional<std::string> PrinterModel::pickAnswer(const ZqlEvent &e)
             s->second.answers.pop_front();
         return a;
     }
+    if (auto a = fingerprint_.answer(e.text))
+        return a->empty() ? std::nullopt : a;
+    if (auto a = redOffsets_.answer(e.text))
+        return a;
     auto d = defaults_.find(e.text);
     if (d != defaults_.end())
         return d->second;
@@ -246,6 +251,8 @@ void PrinterModel::onEvent(const ZqlEvent &e)
         defaults_[kCheckIP] = e.text.substr(sizeof kSetIP - 1, kAddressBytes);
     if (isRequest(e.text))
         answerRequest(e);
+    else if (!inPlane_)
+        fingerprint_.answer(e.text);   // settings without an answer ("StartFinger=On;")
     if (e.text == kEndOfPage) {
         page->complete = true;
         pages_.emplace_back();

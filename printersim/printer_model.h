@@ -6,6 +6,8 @@
 // and a test thread may use it at once.
 #pragma once
 
+#include "fingerprint_module.h"
+#include "red_offsets.h"
 #include "zql_stream.h"
 
 #include <deque>
@@ -73,6 +75,9 @@ public:
     // the stream, e.g. to signal the host in the middle of a plane.
     using Observer = std::function<void(const ZqlEvent &event, size_t packagesSoFar)>;
     void setObserver(Observer observer);
+    // The fingerprint module and the red-plane offsets (each locks itself).
+    FingerprintModule &fingerprint() { return fingerprint_; }
+    RedOffsets &redOffsets() { return redOffsets_; }
 
     // ---- inspection -----------------------------------------------------
     std::vector<ZqlEvent> transcript() const;          // every event, packages with their data
@@ -110,6 +115,8 @@ private:
     bool oomArmed_ = false;
     Hook hook_;
     Observer observer_;
+    FingerprintModule fingerprint_;
+    RedOffsets redOffsets_;
     size_t packageCount_ = 0;
     std::string output_;
     std::vector<ZqlEvent> transcript_;

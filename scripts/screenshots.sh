@@ -2,8 +2,11 @@
 # Pictures of the status monitor's window in its main states (ready,
 # warning, error, turn-over with "确定") and of the tray, taken under a
 # private Xvfb with trayer; of the settings tool's launcher and password
-# window (drawn offscreen); and of its network address window after it has
-# read an emulated USB printer's address.  Usage: scripts/screenshots.sh [OUTPUT_DIR]
+# window (drawn offscreen); of the network address window after it has
+# read an emulated USB printer's address; and of the fingerprint window
+# (unlocked, names listed) and the margin calibration window after an
+# adjustment, on an emulated printer under Xvfb.
+# Usage: scripts/screenshots.sh [OUTPUT_DIR]
 # BUILD_DIR names the build tree to use (default: build).  Prints the folder.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,7 +17,8 @@ mkdir -p "$out"
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$here" -B "$build" >/dev/null
 fi
-cmake --build "$build" --target monitor_screenshots setup_screenshots setup_network_screenshots -j2 >/dev/null
+cmake --build "$build" --target monitor_screenshots setup_screenshots setup_network_screenshots \
+    finger_margin_screenshots -j2 >/dev/null
 
 # The pictures show the program as shipped: no translations, the Chinese
 # texts in the fonts of the system (fonts-wqy-zenhei).
@@ -28,6 +32,10 @@ cmake --build "$build" --target monitor_screenshots setup_screenshots setup_netw
 }
 "$build/tests/setup/setup_network_screenshots" "$out" >/dev/null 2>"$out/network.log" || {
     cat "$out/network.log" >&2
+    exit 1
+}
+"$build/tests/setup/finger_margin_screenshots" "$out" >/dev/null 2>"$out/finger-margin.log" || {
+    cat "$out/finger-margin.log" >&2
     exit 1
 }
 echo "$out"

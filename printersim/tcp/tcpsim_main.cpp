@@ -8,8 +8,11 @@
 // DIR/dialogue.txt (the dialogue in brief) and DIR/page-N.ppm (each
 // received page, black and red composed, reduced K times, 4 by default).
 // --answer scripts the next answers to a command ("Status?=3004,3004,0001"),
-// the last one staying for good.
+// the last one staying for good.  --finger and --offsets give the words of
+// a fingerprint or offset request of module_commands.h ("names A B",
+// "sensor 6002 6244 ok", "set RedFeedOffSet= 5").
 #include "dialogue_report.h"
+#include "module_commands.h"
 #include "printer_model.h"
 #include "tcp_printer.h"
 
@@ -34,7 +37,8 @@ void onStop(int)
 
 int usage(const char *me)
 {
-    std::fprintf(stderr, "usage: %s [--port N] [--out DIR] [--shrink K] [--answer COMMAND=A1,A2,...]...\n", me);
+    std::fprintf(stderr, "usage: %s [--port N] [--out DIR] [--shrink K] [--answer COMMAND=A1,A2,...]...\n"
+                 "       [--finger WORDS]... [--offsets WORDS]...\n", me);
     return 2;
 }
 
@@ -80,6 +84,15 @@ int main(int argc, char **argv)
             out = value;
         } else if (arg == "--shrink") {
             shrink = std::atoi(value.c_str());
+        } else if (arg == "--finger" || arg == "--offsets") {
+            std::vector<std::string> words = split(value, ' ');
+            words.insert(words.begin(), arg.substr(2));
+            try {
+                printersim::runModuleCommand(model, words);
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "%s %s: %s\n", arg.c_str(), value.c_str(), e.what());
+                return usage(argv[0]);
+            }
         } else if (arg == "--answer" && value.find('=') != std::string::npos) {
             const size_t eq = value.find('=');
             model.script(value.substr(0, eq), split(value.substr(eq + 1), ','), true);

@@ -1,5 +1,6 @@
 #include "control_commands.h"
 
+#include "module_commands.h"
 #include "preload.h"
 #include "printer_model.h"
 #include "text_escapes.h"
@@ -83,6 +84,15 @@ std::string joinSet(const std::set<int> &values)
 }
 
 using Handler = std::function<std::string(const Request &)>;
+
+// "finger N ..." and "offsets N ...": the printer's modules (module_commands.h).
+std::string moduleCommand(const Request &r)
+{
+    PrinterModel &model = r.bus.model(r.printer());
+    std::vector<std::string> words = r.words;
+    words.erase(words.begin() + 1);   // the printer number
+    return runModuleCommand(model, words);
+}
 
 const std::map<std::string, Handler> &handlers()
 {
@@ -178,6 +188,8 @@ const std::map<std::string, Handler> &handlers()
              }
              return out;
          }},
+        {"finger", moduleCommand},
+        {"offsets", moduleCommand},
         {"root", [](const Request &r) { return escapeWord(r.bus.rootDir()); }},
         {"env", [](const Request &r) {
              return escapeWord("LD_PRELOAD=" + preloadVariable()) + " " +

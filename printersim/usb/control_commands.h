@@ -17,6 +17,8 @@
 //   accept N BYTES|all        a write takes at most BYTES bytes
 //   hang-writes N on|off      writes never complete
 //   unplug-after-write N      pulled out right after taking the next write
+//   finger N ... | offsets N ...  the fingerprint module and red offsets
+//                             (printersim/module_commands.h)
 //   commands N                reply "ok" and the commands received so far
 //   count N COMMAND           reply "ok" and how often COMMAND was received
 //   state N                   reply "ok plugged|unplugged claimed=.. detached=.. handles=.."

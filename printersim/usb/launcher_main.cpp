@@ -52,8 +52,8 @@ const char kUsage[] =
     "\n"
     "Control commands: plug, unplug, replug, answer, script, silent, silence, driver,\n"
     "detach, busy, accept, hang-writes, unplug-after-write, commands, count, state,\n"
-    "list, root, env, help, quit.  Words are separated by blanks; write a blank or a\n"
-    "non-ASCII byte as \\xHH and a backslash as \\\\.\n"
+    "finger, offsets, list, root, env, help, quit.  Words are separated by blanks;\n"
+    "write a blank or a non-ASCII byte as \\xHH and a backslash as \\\\.\n"
     "\n"
     "Without PROGRAM the bus stays until \"quit\" or SIGTERM.  The exit status is the\n"
     "program's (128+N when signal N ended it), 125 when the launcher itself failed.\n";
