@@ -115,7 +115,7 @@ screenshots() {
 # fuzz/corpus/ are read, never written); a finding is written to
 # build-fuzz/fuzz-findings/<harness>/ and makes the exit status non-zero.
 FUZZ_HARNESSES=(filter_answers_749d filter_answers_847d filter_state_files ppd_options page_names
-  raster_converter monitor_answers monitor_flag_file setup_address zql_stream)
+  raster_converter monitor_answers monitor_flag_file setup_address setup_finger setup_margin zql_stream)
 
 # The last line that a sed expression prints for a file (nothing: empty).
 last_match() {  # sed expression, file
