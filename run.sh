@@ -114,6 +114,8 @@ screenshots() {
 # New inputs collect in build-fuzz/fuzz-corpus/<harness>/ (the seeds in
 # fuzz/corpus/ are read, never written); a finding is written to
 # build-fuzz/fuzz-findings/<harness>/ and makes the exit status non-zero.
+# No parser of ours needs 512 MB at once for one input: a larger single
+# allocation counts as a finding.
 FUZZ_HARNESSES=(filter_answers_749d filter_answers_847d filter_state_files ppd_options page_names
   raster_converter monitor_answers monitor_flag_file setup_address setup_finger setup_margin zql_stream)
 
@@ -153,7 +155,7 @@ fuzz() {
     fi
     local status=0
     timeout --kill-after=10 $((seconds + 60)) build-fuzz/fuzz/fuzz_"$h" -max_total_time="$seconds" \
-      -timeout=20 -rss_limit_mb=2048 -close_fd_mask=3 -print_final_stats=1 \
+      -timeout=20 -rss_limit_mb=2048 -malloc_limit_mb=512 -close_fd_mask=3 -print_final_stats=1 \
       -artifact_prefix="$findings/" "${extra[@]}" "$corpus" "fuzz/corpus/$h" >"$out/$h.log" 2>&1 || status=$?
     local log=$out/$h.log
     local execs rate cov ft units found known
