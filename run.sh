@@ -144,7 +144,7 @@ fuzz() {
   for h in "${FUZZ_HARNESSES[@]}"; do
     local corpus=build-fuzz/fuzz-corpus/$h findings=build-fuzz/fuzz-findings/$h
     mkdir -p "$corpus" "$findings"
-    local extra=()
+    local extra=() limit=512
     if [ "$h" = raster_converter ]; then
       # Known and not counted here: headers that make libcups or the
       # converter allocate without bound (reproducers in
@@ -152,10 +152,11 @@ fuzz() {
       # before allocating is work in progress elsewhere; until it lands this
       # harness runs in fork mode and passes over out-of-memory inputs.
       extra=(-fork=1 -ignore_ooms=1 -ignore_timeouts=0 -ignore_crashes=0)
+      limit=2048   # libcups's own buffers: each such input restarts the fork, so pass fewer
     fi
     local status=0
     timeout --kill-after=10 $((seconds + 60)) build-fuzz/fuzz/fuzz_"$h" -max_total_time="$seconds" \
-      -timeout=20 -rss_limit_mb=2048 -malloc_limit_mb=512 -close_fd_mask=3 -print_final_stats=1 \
+      -timeout=20 -rss_limit_mb=2048 -malloc_limit_mb="$limit" -close_fd_mask=3 -print_final_stats=1 \
       -artifact_prefix="$findings/" "${extra[@]}" "$corpus" "fuzz/corpus/$h" >"$out/$h.log" 2>&1 || status=$?
     local log=$out/$h.log
     local execs rate cov ft units found known
