@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <string>
+#include <cstring>
 #include <optional>
 
 namespace converter {
@@ -71,6 +72,18 @@ int originOf(unsigned rasterPixels, double paperPt, double marginPt, unsigned dp
     return -static_cast<int>(std::lround(marginPt * dpi / 72.0));
 }
 
+// A header field of an enumeration type holds whatever number the stream
+// carries; one outside the enumeration must not be read as the enumeration
+// (undefined behaviour), so its bytes are read as the number they are.
+template <typename Enum>
+unsigned rawValue(const Enum &field)
+{
+    static_assert(sizeof(Enum) == sizeof(unsigned), "raster header enumerations are 32-bit fields");
+    unsigned value = 0;
+    std::memcpy(&value, &field, sizeof value);
+    return value;
+}
+
 }  // namespace
 
 RasterPlacement placementOf(const cups_page_header2_t &h)
@@ -118,8 +131,8 @@ ConversionResult convertPages(cups_raster_t *raster, const ConversionJob &job, b
             result.error = "page " + std::to_string(page) + ": " + hostile;
             return finish();
         }
-        const RasterFormat f{static_cast<unsigned>(h.cupsColorSpace), h.cupsBitsPerColor, h.cupsBitsPerPixel,
-                             static_cast<unsigned>(h.cupsColorOrder), h.cupsWidth, h.cupsBytesPerLine};
+        const RasterFormat f{rawValue(h.cupsColorSpace), h.cupsBitsPerColor, h.cupsBitsPerPixel,
+                             rawValue(h.cupsColorOrder), h.cupsWidth, h.cupsBytesPerLine};
         const std::string unsupported = unsupportedReason(f);
         if (!unsupported.empty()) {
             result.error = "page " + std::to_string(page) + ": " + unsupported;

@@ -26,7 +26,10 @@ PageRenderer::PageRenderer(const PageGeometry &grid, const RasterPlacement &rast
     if (grid.dpiX == raster.dpiX) {
         sameGrid_ = true;
         shift_ = raster.originX;
-        firstX_ = std::max(0, -shift_);
+        // A raster that starts beyond the plane's right edge covers none of
+        // it: the first covered pixel is then the plane's end, so that no
+        // group past the plane is written.
+        firstX_ = std::min(grid.width, std::max(0, -shift_));
         endX_ = std::max(firstX_, std::min(grid.width, raster.width - shift_));
     }
 }

@@ -8,6 +8,7 @@
 
 #include <sys/file.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <optional>
 #include <unistd.h>
@@ -76,6 +77,19 @@ std::vector<std::string> confirmedLines(const std::vector<std::string> &lines, c
             continue;
         }
         kept.push_back(raw);
+    }
+    // Other lines of the newest job (a second line of the same job id, or
+    // one whose job id reads as the same number) would stand before the
+    // confirmation: the filter reads the first line of its job, the monitor
+    // the first newest line of the queue, and the confirmation would be lost.
+    if (newest) {
+        const long long job = stateline::jobNumber(*newest);
+        kept.erase(std::remove_if(kept.begin(), kept.end(),
+                                  [&](const std::string &raw) {
+                                      const stateline::Fields f = stateline::split(raw);
+                                      return stateline::isLineOfQueue(f, queue) && stateline::jobNumber(f) == job;
+                                  }),
+                   kept.end());
     }
     // Without a line of the queue there is no job to confirm: the line then
     // has an empty job id, which no filter reads and the next filter write

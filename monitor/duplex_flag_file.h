@@ -34,7 +34,8 @@ ReadResult newestCode(const QString &path, const QString &queue, int &code);
 // Rewrites the file for the confirmation: the newest line of the queue is
 // replaced by "JOBID->QUEUE->CODE=" + text, written last; older lines of the
 // queue that were taken for the newest on the way are dropped, lines of the
-// queue with fewer than three fields too.  Done under an exclusive lock, in
+// queue with fewer than three fields too, and so are other lines of the
+// queue with the newest job's number.  Done under an exclusive lock, in
 // place (the filter locks the same inode).  False when the file could not be
 // opened, locked or written; the file is then as it was.
 bool writeCode(const QString &path, const QString &queue, const QString &text);

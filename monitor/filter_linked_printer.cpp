@@ -88,8 +88,7 @@ int FilterLinkedPrinter::usbStatus(usb_communicate *usb)
         usb->releaseDevice();
         return r;
     }
-    const char *text = reinterpret_cast<const char *>(answer);
-    processStateInfo(QString::fromLatin1(text, static_cast<int>(qstrnlen(text, kAnswerCapacity))));
+    processStateInfo(answerText(reinterpret_cast<const char *>(answer), static_cast<int>(kAnswerCapacity)));
     usb->releaseDevice();
     return r;
 }

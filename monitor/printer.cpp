@@ -1,5 +1,7 @@
 #include "printer.h"
 
+#include <QByteArray>
+
 void Printer::setOwnState(const QString &level, const QString &message)
 {
     stateLevel = level;
@@ -8,4 +10,11 @@ void Printer::setOwnState(const QString &level, const QString &message)
     // that was shown before is no longer current either.
     stateCode.clear();
     forgetDecodedCode();
+}
+
+QString Printer::answerText(const char *bytes, int size)
+{
+    if (!bytes || size <= 0)
+        return QString();
+    return QString::fromLatin1(bytes, static_cast<int>(qstrnlen(bytes, static_cast<uint>(size))));
 }

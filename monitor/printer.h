@@ -34,6 +34,9 @@ public:
     // code); false when it could not be read (missing, locked by someone
     // else) or says nothing about the queue: the printer is then asked.
     virtual bool processStateInfoFromFile() = 0;
+    // An answer's bytes (USB read or TCP data) as processStateInfo takes
+    // them: Latin-1, up to the first NUL or the end of the bytes.
+    static QString answerText(const char *bytes, int size);
     // The user's confirmation of a turn-over request.  False when it could
     // not be written (the request then still stands).
     virtual bool writeStateToFile(QString path, QString text) = 0;

@@ -273,7 +273,7 @@ void PrintStateMonitor::readSocketTCP()
     } else {
         qDebug() << "receive = " << data;
         if (printer)
-            printer->processStateInfo(QString::fromLatin1(data.constData(), static_cast<int>(qstrnlen(data.constData(), static_cast<uint>(count)))));
+            printer->processStateInfo(Printer::answerText(data.constData(), count));
     }
     if (tcpConnected == 1) {
         qDebug() << "disconnect from host";

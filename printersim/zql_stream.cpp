@@ -1,5 +1,6 @@
 #include "zql_stream.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace printersim {
@@ -10,6 +11,9 @@ constexpr size_t kNetLen = 4;
 constexpr const char kBlack[] = "RasterObject.Data#";
 constexpr const char kRed[] = "RasterObject.RedData#";
 constexpr size_t kMaxCommand = 4096;
+// Room taken at once for a package's data: the filter's packages hold at
+// most 32768 bytes.
+constexpr size_t kReserveAtMost = 65536;
 
 // Setting commands whose value is raw bytes of a fixed length.
 struct FixedSetting {
@@ -161,7 +165,9 @@ void ZqlStream::feed(const char *data, size_t n)
                 package_.plane = plane;
                 package_.text = body;
                 remaining_ = std::stoul(digits);
-                package_.data.reserve(remaining_);
+                // The length is the host's word: room grows with the bytes
+                // that really come, not with what a header announces.
+                package_.data.reserve(std::min(remaining_, kReserveAtMost));
                 state_ = remaining_ ? State::Data : State::Terminator;
                 pending_.clear();
                 continue;

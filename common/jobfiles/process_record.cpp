@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace jobfiles {
@@ -51,7 +52,9 @@ std::optional<ProcessRecord> parseRecord(const std::string &text)
     std::istringstream in(text);
     long long pid = 0;
     unsigned long long start = 0;
-    if (!(in >> pid >> start) || pid <= 0)
+    // A number beyond pid_t is no process id: cut to pid_t it would name
+    // another process (or, negative, a process group).
+    if (!(in >> pid >> start) || pid <= 0 || pid > std::numeric_limits<pid_t>::max())
         return std::nullopt;
     return ProcessRecord{static_cast<pid_t>(pid), start};
 }

@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QProcess>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -195,8 +196,11 @@ void MarginAdjustment::readReport(const QByteArray &answer, std::array<double, O
         for (const ReportField &known : kReportFields) {
             if (field.startsWith(known.name)) {
                 // The number stands between the first and the second ":";
-                // text that is no number counts as 0.
-                offsets[known.offset] = field.split(':').value(1).toDouble();
+                // text that is no number counts as 0, and so do "nan",
+                // "inf" and numbers beyond a double, which would otherwise
+                // go back to the printer as "RedFeedOffSet=nan;".
+                const double value = field.split(':').value(1).toDouble();
+                offsets[known.offset] = std::isfinite(value) ? value : 0;
                 break;
             }
         }

@@ -237,3 +237,16 @@ TEST(PageRender, WidthsThatAreNoMultipleOfEight)
     const std::vector<std::string> raster = {row};
     EXPECT_EQ(render(raster, grid(13, 1, 600), {13, 1, 600, 600, 0, 0}), raster);
 }
+
+// The imageable area (where the raster starts) lies beyond the paper's
+// right edge, as a header may say: nothing is drawn, and nothing is written
+// past a row's bytes (the sanitizer build sees such a write).
+TEST(PageRender, RasterBeyondTheRightEdgeLeavesThePlaneWhite)
+{
+    const std::vector<std::string> raster = {"kk", "rr"};
+    for (int origin : {-4, -5, -13}) {
+        SCOPED_TRACE(origin);
+        EXPECT_EQ(render(raster, grid(4, 2, 600), {2, 2, 600, 600, origin, 0}),
+                  (std::vector<std::string>{"....", "...."}));
+    }
+}

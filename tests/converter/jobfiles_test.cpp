@@ -148,7 +148,9 @@ TEST(ProcessRecords, FileRoundTripAndBadText)
     ASSERT_TRUE(back);
     EXPECT_EQ(back->pid, 1234);
     EXPECT_EQ(back->startTime, 987654321ULL);
-    for (const char *bad : {"", "abc", "12", "-3 5", "0 7"})
+    // 7680076800 and 4294968530 are beyond pid_t: cut to 32 bits they would
+    // read as a process group (-909857792) or as process 1234.
+    for (const char *bad : {"", "abc", "12", "-3 5", "0 7", "7680076800 3", "4294968530 5", "2147483648 1"})
         EXPECT_FALSE(parseRecord(bad)) << '"' << bad << '"';
     EXPECT_FALSE(readRecord(tree.printFiles() + "missing.pid"));
 }

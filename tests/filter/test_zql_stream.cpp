@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 using printersim::ZqlEvent;
 using printersim::ZqlStream;
 
@@ -71,4 +73,19 @@ TEST(ZqlStream, MalformedPackagesAreReportedNotFatal)
         // The parser picks up again at the next command.
         EXPECT_NE(ev.back().text.find("Status?"), std::string::npos) << c.why;
     }
+}
+
+// A package header announces up to 999999999 bytes; the parser takes room
+// for the bytes that arrive, not for the announcement.  (Measured through
+// glibc's count of memory in mapped blocks, where a large reservation
+// lands; sanitizer builds keep their own books and show nothing here.)
+TEST(ZqlStream, AnnouncedLengthTakesNoMemoryBeforeTheBytesCome)
+{
+    std::vector<ZqlEvent> events;
+    ZqlStream s([&](const ZqlEvent &e) { events.push_back(e); });
+    const size_t before = mallinfo2().hblkhd;
+    s.feed("RasterObject.Data#999999999=abc");
+    EXPECT_LT(mallinfo2().hblkhd, before + (64u << 20));
+    EXPECT_TRUE(s.midItem());
+    EXPECT_TRUE(events.empty());
 }

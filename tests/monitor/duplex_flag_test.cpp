@@ -95,6 +95,11 @@ TEST_F(DuplexFlagFile, ConfirmationReplacesTheNewestLineOfTheQueue)
         {"57->QueueA->CODE=4444\n58->QueueAB->CODE=1\n", "58->QueueAB->CODE=1\n57->QueueA->CODE=7777\n"},
         // Broken lines of the queue go.
         {"57->QueueA->CODE=4444\n90->QueueA\n", "57->QueueA->CODE=7777\n"},
+        // Another line of the newest job goes too: left before the
+        // confirmation, it would be what the filter and the monitor read.
+        {"57->QueueA->CODE=4444\n57->QueueA->CODE=3004\n", "57->QueueA->CODE=7777\n"},
+        {"5->QueueB->CODE=1\n57->QueueA->CODE=4444\n56->QueueA->CODE=1\n57->QueueA->CODE=1001\n",
+         "5->QueueB->CODE=1\n56->QueueA->CODE=1\n57->QueueA->CODE=7777\n"},
         // No line of the queue: a line without a job id, which no filter reads.
         {"5->QueueB->CODE=1\n", "5->QueueB->CODE=1\n->QueueA->CODE=7777\n"},
     };

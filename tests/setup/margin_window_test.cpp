@@ -199,6 +199,9 @@ TEST_F(MarginWindow, ReportFields)
          {0, 7, 0, -4, 0, 0}},
         {"", {0, 0, 0, 0, 0, 0}},
         {"0001", {0, 0, 0, 0, 0, 0}},
+        // No finite number: 0, never a "nan" or "inf" sent back.
+        {"redtopclip:nan,redleftclip:inf,B5redtopclip:-inf,B5redleftclip:1e999", {0, 0, 0, 0, 0, 0}},
+        {"redtopclip:-1e400,redleftclip:NaN,B5redtopclip:2.5", {0, 0, 2.5, 0, 0, 0}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.report);
