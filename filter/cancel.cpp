@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
@@ -34,6 +35,18 @@ void runCancelProgram()
         return;
     }
     if (pid == 0) {
+        // The clean-up gets neither the printer stream nor the back and side
+        // channels: a clean-up that outlives the filter must not keep the
+        // backend waiting for the end of the job's data.
+        close(3);
+        close(4);
+        int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (devnull >= 0) {
+            dup2(devnull, STDOUT_FILENO);
+            close(devnull);
+        } else {
+            close(STDOUT_FILENO);
+        }
         execl(program.c_str(), program.c_str(), tmpfilePth.c_str(), JobIdChar, static_cast<char *>(nullptr));
         _exit(127);
     }

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -108,6 +109,14 @@ bool ask(const char *prefix, const char *command, const AskTiming &t, char *answ
     return n > 0;
 }
 
+// Sleeps until standard output takes data, for a tenth of a second at most
+// (on the clock's scale).
+void waitWritable()
+{
+    pollfd p{STDOUT_FILENO, POLLOUT, 0};
+    poll(&p, 1, static_cast<int>(morv::clock::timeout(0.1, 0.002) * 1000.0 + 0.5));
+}
+
 bool isFingerprintRefusal(int r)
 {
     return r == 6018 || r == 6021 || r == 6033 || r == 6035 || r == 6245;
@@ -137,8 +146,16 @@ bool writeOut(const char *data, size_t n)
     size_t off = 0;
     while (off < n) {
         ssize_t w = write(STDOUT_FILENO, data + off, n - off);
-        if (w < 0 && (errno == EINTR || errno == EAGAIN))
+        if (w < 0 && (errno == EINTR || errno == EAGAIN)) {
+            // A stream in non-blocking mode that the backend does not empty:
+            // sleep until it takes data again instead of spinning.  Before
+            // the first byte of the piece has gone out this is a safe point.
+            if (errno == EAGAIN)
+                waitWritable();
+            if (off == 0)
+                safePoint();
             continue;
+        }
         if (w <= 0) {
             int err = errno;
             dlog("write to the printer failed after %zu of %zu bytes: errno=%d %s", off, n, err, std::strerror(err));

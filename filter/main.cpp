@@ -4,8 +4,11 @@
 #include "cancel.h"
 #include "channel.h"
 #include "clock.h"
+#include "converter_watch.h"
 #include "dialogue.h"
+#include "job_failure.h"
 #include "job_id.h"
+#include "jobfiles.h"
 #include "log.h"
 #include "model.h"
 #include "options.h"
@@ -58,36 +61,70 @@ void logPrintLog()
          pPrintLog->cPageNum);
 }
 
-void openChannel()
+// Bounds of the values that come over the channel: the shared memory can be
+// written by any local user, so they are checked before they size anything.
+constexpr int kMaxPages = 100000;
+constexpr int kMaxCopies = 999;
+// Tries at opening the channel, 100 ms apart.
+constexpr int kOpenAttempts = 50;
+
+// Opens the job's channel (or creates it when the converter has not yet).
+// False, with the job failed, when no usable channel can be had: the key is
+// taken by an object that is not this job's channel, or a set was never
+// initialised.
+bool openChannel()
 {
     key_t key = static_cast<key_t>(JobId);
-    if (channel::initreceiver_jid(jobChannel, kModel.tag, key) == 1)
-        return;
-    while (channel::initsender_jid(jobChannel, kModel.tag, key) != 1)
-        pauseMicros(100000);
+    int r = channel::initreceiver_jid(jobChannel, kModel.tag, key);
+    for (int attempt = 0; r != 1 && r != -4 && r != -5 && attempt < kOpenAttempts; ++attempt) {
+        if (attempt > 0)
+            pauseMicros(100000);
+        r = channel::initsender_jid(jobChannel, kModel.tag, key);
+    }
+    if (r == 1) {
+        jobChannel.peerGone = converterGone;
+        return true;
+    }
+    failJob("the page hand-off channel of job %s cannot be opened (%d)", JobIdChar, r);
+    return false;
 }
 
-void receiveValue(int type, char *dst, size_t n)
+// False, with the job failed, when the converter went away first.
+bool receiveValue(int type, char *dst, size_t n)
 {
     for (;;) {
         const char *text = channel::consume(jobChannel, type, kModel.tag);
         safePoint();
         if (channel::usable(text)) {
             copyText(dst, n, text);
-            return;
+            return true;
+        }
+        if (jobChannel.peerLost) {
+            failJob("the raster converter ended before it posted the job's %s", type == channel::ITEM_COPIES
+                                                                                      ? "copies" : "page count");
+            return false;
         }
     }
 }
 
-void receiveJobValues()
+// False, with the job failed, when the values cannot be had or are out of
+// bounds; nothing has then been written for the pages.
+bool receiveJobValues()
 {
-    receiveValue(channel::ITEM_COPIES, Copies, sizeof Copies);
-    receiveValue(channel::ITEM_PAGESCOUNT, Pagescount, sizeof Pagescount);
-    CopiesNumber = std::atoi(Copies);
-    pageCount = std::atoi(Pagescount);
-    if (pageCount < 0)
-        pageCount = 0;
+    if (!receiveValue(channel::ITEM_COPIES, Copies, sizeof Copies)
+        || !receiveValue(channel::ITEM_PAGESCOUNT, Pagescount, sizeof Pagescount))
+        return false;
+    const long copies = std::strtol(Copies, nullptr, 10);
+    const long pages = std::strtol(Pagescount, nullptr, 10);
+    if (copies < 1 || copies > kMaxCopies || pages < 1 || pages > kMaxPages) {
+        failJob("the converter posted %s copies of %s pages (at most %d copies of %d pages)", Copies, Pagescount,
+                kMaxCopies, kMaxPages);
+        return false;
+    }
+    CopiesNumber = static_cast<int>(copies);
+    pageCount = static_cast<int>(pages);
     dlog("copies %s, pages %d", Copies, pageCount);
+    return true;
 }
 
 void endOfPages()
@@ -129,18 +166,20 @@ int main(int argc, char *argv[])
         return 0;
     fillPrintLog(argv[3], argv[4]);
 
-    openChannel();
-    if (!kModel.valuesAfterStartOfJob)
-        receiveJobValues();
-    if (kModel.writesPageLines)
+    const bool valuesFirst = !kModel.valuesAfterStartOfJob;
+    const bool ready = openChannel() && (!valuesFirst || receiveJobValues());
+    if (ready && kModel.writesPageLines)
         for (int p = 1; p <= pageCount; ++p)
             cupsMessage("PAGE: %d 1\n", p);
 
-    if (kModel.statusBeforeLock)
+    if (ready && kModel.statusBeforeLock)
         CheckStatus();
-    int lockResult = Flag_CancelJob ? 0 : CheckLockPrinter();
+    int lockResult = !ready || Flag_CancelJob ? 0 : CheckLockPrinter();
     bool cancelledInLoop = false;
-    if (Flag_CancelJob) {
+    if (!ready) {
+        // Nothing was sent to the printer: the job ends here.
+        teardownChannel();
+    } else if (Flag_CancelJob) {
         // The printer cancelled the job before it was locked.
         teardownChannel();
     } else if (lockResult != 0) {
@@ -149,26 +188,32 @@ int main(int argc, char *argv[])
         teardownChannel();
     } else {
         StartOfJob();
-        if (kModel.valuesAfterStartOfJob)
-            receiveJobValues();
-        StartPageHeader(Copies, size, resolution, media_type, 0, 0);
-        switch (runPageLoop()) {
-        case LoopExit::EndOfPages:
+        if (!valuesFirst && !receiveJobValues()) {
             endOfPages();
-            break;
-        case LoopExit::Cancelled:
-            cancelledInLoop = true;
-            break;
+        } else {
+            StartPageHeader(Copies, size, resolution, media_type, 0, 0);
+            switch (runPageLoop()) {
+            case LoopExit::EndOfPages:
+                endOfPages();
+                break;
+            case LoopExit::Cancelled:
+                cancelledInLoop = true;
+                break;
+            }
         }
     }
 
-    if (!Flag_CancelJob && !cancelledInLoop)
+    if (ready && !Flag_CancelJob && !cancelledInLoop)
         CheckUnlockPrinter(lockResult, CopiesNumber);
     if (lockResult != 0 && !Flag_CancelJob) {
         dlog("the printer could not be locked; the job is cancelled");
         Flag_CancelJob = 1;
     }
 
+    // Whatever way the job took, none of its page files outlive it (a page
+    // that failed to go out, the pages after it, a half-written plane).
+    if (int left = jobfiles::removePlaneFiles(tmpfilePth, JobIdChar))
+        dlog("%d page file(s) of the job removed", left);
     cupsMessage("STATE: -打印任务已删除\n");
     ClearStatus();
     pPrintLog->cPageNum = printPage;

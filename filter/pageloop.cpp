@@ -1,6 +1,8 @@
 #include "pageloop.h"
 
+#include "converter_watch.h"
 #include "dialogue.h"
+#include "job_failure.h"
 #include "jobfiles.h"
 #include "log.h"
 #include "model.h"
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -55,6 +58,7 @@ void header()
 bool waitFirstFiles()
 {
     bool first = true;
+    bool waitedSinceGone = false;
     int remembered = 0;
     for (;;) {
         if (isNetwork())
@@ -69,6 +73,16 @@ bool waitFirstFiles()
         std::free(list);
         if (n < 1) {
             dlog("scandir error! no .jbg file");
+            // Checked before the next listing: whatever a converter wrote
+            // before it went is seen by that listing.
+            if (converterGone() && !waitedSinceGone) {
+                waitedSinceGone = true;
+                continue;
+            }
+            if (waitedSinceGone) {
+                failJob("the raster converter ended without leaving a page");
+                return false;
+            }
             continue;
         }
         if (first) {
@@ -89,7 +103,7 @@ void followFileSize()
 {
     while (!exists(fnin)) {
         CheckStatus();
-        if (!exists(fnwaitin))
+        if (!exists(fnwaitin) || converterGone())
             return;
         pauseMicros(500000);
     }
@@ -109,20 +123,37 @@ void followFileSize()
     }
 }
 
+// Takes the name of `page` from the channel: the page's black plane path,
+// or "convert-end" in its slot.  Empty when the converter is gone without
+// posting it (the job has then failed).
+std::string takeName(int page)
+{
+    const std::string expected = jobfiles::blackPlanePath(tmpfilePth, JobIdChar, page);
+    for (;;) {
+        // Looked at before the slot: a converter that was gone by then has
+        // posted all it ever will.
+        const bool gone = converterGone();
+        const char *text = channel::consume_jid(jobChannel, channel::ITEM_FILENAME, expected.c_str(), kModel.tag);
+        if (channel::usable(text))
+            return text;
+        if (gone || jobChannel.peerLost) {
+            failJob("the raster converter ended before it posted page %d", page);
+            return "";
+        }
+        pauseMicros(500000);
+    }
+}
+
 // Step 3 of a page: wait for the converter to announce the page.
-bool waitPageFiles()
+bool waitPageFiles(int page)
 {
     for (;;) {
         if (isNetwork())
             followFileSize();
-        const char *text = "";
-        for (;;) {
-            text = channel::consume_jid(jobChannel, channel::ITEM_FILENAME, fnin, kModel.tag);
-            if (channel::usable(text))
-                break;
-            pauseMicros(500000);
-        }
-        if (std::strcmp(text, fnin) == 0 || std::strncmp(text, channel::CONVERT_END, 11) == 0)
+        const std::string text = takeName(page);
+        if (text.empty())
+            return false;
+        if (text == fnin || text.compare(0, 11, channel::CONVERT_END) == 0)
             return true;
         if (!exists(fnin) && !exists(fnwaitin))
             return false;
@@ -180,8 +211,10 @@ int duplexFlagSignal()
             ++writeFlag;
         return 0;
     }
-    char line[100];
-    if (readFile(DuplexFlagInfoFilePth, line, sizeof line) == 1 && isTurnOverConfirmation(line))
+    // The whole line: with a queue name of up to 127 characters the
+    // confirmation code sits well past the first 100 bytes.
+    std::string line;
+    if (readLine(DuplexFlagInfoFilePth, line) == 1 && isTurnOverConfirmation(line.c_str()))
         return 1;
     return 0;
 }
@@ -197,7 +230,7 @@ std::vector<PagePlan> pageOrder(int n, int duplex)
     if (kModel.pageOrder == PageOrder::BackThenFront) {
         for (int p = 1; p <= n; p += 2) {
             if (p + 1 <= n) {
-                order.push_back({p + 1, false, false});
+                order.push_back({p + 1, false, false, p});
                 order.push_back({p, true, false});
             } else {
                 order.push_back({p, false, false});
@@ -206,7 +239,7 @@ std::vector<PagePlan> pageOrder(int n, int duplex)
         return order;
     }
     for (int p = 2; p <= n; p += 2)
-        order.push_back({p, false, false});
+        order.push_back({p, false, false, p - 1});
     for (int p = 1; p <= n; p += 2)
         order.push_back({p, p != n, p == 1});
     return order;
@@ -235,7 +268,14 @@ LoopExit runPageLoop()
         firstHeaderSent = false;
         buildPageFiles(plan.page);
         dlog("page %d", plan.page);
-        if (!plan.skipWait && !again && !waitPageFiles())
+        // Two-sided printing: the odd page before this even one is sent
+        // later without a wait for its name; its name is taken now, or from
+        // 1000 pages on the converter would run out of free slots.  It is
+        // taken first, so that names are taken in the order they were
+        // posted: a converter 500 names ahead reuses the oldest slot.
+        if (plan.alsoTake && !again && takeName(plan.alsoTake).empty())
+            return LoopExit::EndOfPages;
+        if (!plan.skipWait && !again && !waitPageFiles(plan.page))
             return LoopExit::EndOfPages;
         again = false;
 

@@ -27,5 +27,6 @@ struct PagePlan {
     int page;
     bool skipWait;        // its name was posted long ago: do not wait on the channel
     bool turnOverBefore;  // the user turns the stack over before this page
+    int alsoTake = 0;     // a page whose name is taken from the channel with this one's
 };
 std::vector<PagePlan> pageOrder(int n, int duplex);

@@ -1,5 +1,6 @@
 #include "printlog.h"
 
+#include "clock.h"
 #include "locked_file.h"
 #include "log.h"
 #include "model.h"
@@ -8,9 +9,13 @@
 
 #include <sys/file.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,17 +26,23 @@ std::string nowText()
     return ctime_r(&t, buf) ? buf : "\n";
 }
 
-// Appends `entry` to the print log as one piece.
+// Appends `entry` to the print log as one piece.  The log's lock is waited
+// for a second at most (anybody who can read the file can hold it): without
+// it the entry still goes in, as one write to a file opened for appending,
+// which other appenders cannot split.
 void appendToLog(const std::string &entry)
 {
-    FILE *f = std::fopen(PrintLogFile, "a");
-    if (!f) {
+    int fd = open(PrintLogFile, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
         dlog("open file error:%s", PrintLogFile);
         return;
     }
-    morv::lockedfile::lock(fileno(f), LOCK_EX);
-    std::fwrite(entry.data(), 1, entry.size(), f);
-    std::fclose(f);
+    if (morv::lockedfile::tryLockFor(fd, LOCK_EX, 1.0, morv::clock::interrupted) != morv::lockedfile::LockResult::Locked)
+        dlog("%s is locked by another process; the entry is appended without the lock", PrintLogFile);
+    if (!morv::lockedfile::writeAll(fd, entry))
+        dlog("writing the print log %s failed: errno=%d %s", PrintLogFile, errno, std::strerror(errno));
+    if (close(fd) != 0)
+        dlog("closing the print log %s failed: errno=%d %s", PrintLogFile, errno, std::strerror(errno));
 }
 
 // The record's values and the job's line of the printer state file.

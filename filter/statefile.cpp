@@ -23,6 +23,45 @@ namespace stateline = morv::stateline;
 bool g_turnOverGuard = false;
 constexpr size_t kMaxLines = 500;
 
+// How long one update waits for a file's lock.  The files can be locked by
+// any local user; a job that cannot have a lock skips that update, and after
+// the first such miss it no longer waits for that file at all (a single try
+// per update), so a held file costs a job this long once.
+constexpr double kLockWaitSeconds = 1.0;
+std::vector<std::string> g_givenUp;   // files whose lock a job stopped waiting for
+
+bool givenUp(const char *path)
+{
+    for (const std::string &p : g_givenUp)
+        if (p == path)
+            return true;
+    return false;
+}
+
+// Takes the file's lock for one update.  False (with a log line) when the
+// update is to be skipped: the lock is held by somebody else, or the job is
+// being cancelled.
+bool lockForUpdate(int fd, int how, const char *path)
+{
+    const bool waited = !givenUp(path);
+    switch (lockedfile::tryLockFor(fd, how, waited ? kLockWaitSeconds : 0.0, morv::clock::interrupted)) {
+    case lockedfile::LockResult::Locked:
+        return true;
+    case lockedfile::LockResult::Cancelled:
+        dlog("%s: no lock while the job is cancelled, update skipped", path);
+        return false;
+    case lockedfile::LockResult::Busy:
+        break;
+    }
+    if (waited) {
+        dlog("%s is locked by another process; update skipped, no more waiting for this file", path);
+        g_givenUp.push_back(path);
+    } else {
+        dlog("%s is still locked by another process; update skipped", path);
+    }
+    return false;
+}
+
 int openWithRetries(const char *path, int flags, int attempts, long long pauseMicros)
 {
     for (int i = 0; i < attempts; ++i) {
@@ -59,12 +98,22 @@ int writeFile(const char *path, const char *jobId, const char *queue, const char
         dlog("writefile == NULL");
         return -1;
     }
-    lockedfile::lock(fd, LOCK_EX);
+    if (!lockForUpdate(fd, LOCK_EX, path)) {
+        close(fd);
+        return -1;
+    }
+    std::string content;
+    if (!lockedfile::readWhole(fd, content)) {
+        // Rewriting from a partial read would lose the lines not read.
+        dlog("reading %s failed: errno=%d %s; not rewritten", path, errno, std::strerror(errno));
+        close(fd);
+        return -1;
+    }
     const long long current = stateline::jobNumber(jobId);
     std::string out;
     bool found = false;
     size_t kept = 0;
-    for (const std::string &line : stateline::lines(lockedfile::readAll(fd))) {
+    for (const std::string &line : stateline::lines(content)) {
         if (!stateline::isRetained(line, current))
             continue;
         if (kept >= kMaxLines)
@@ -93,23 +142,39 @@ int writeFile(const char *path, const char *jobId, const char *queue, const char
     return result;
 }
 
-int readFile(const char *path, char *buf, size_t size)
+int readLine(const char *path, std::string &line)
 {
-    if (size)
-        buf[0] = '\0';
+    line.clear();
     int fd = openWithRetries(path, O_RDONLY, 8, 5000);
     if (fd < 0)
         return -1;
-    lockedfile::lock(fd, LOCK_SH);
-    std::string content = lockedfile::readAll(fd);
+    if (!lockForUpdate(fd, LOCK_SH, path)) {
+        close(fd);
+        return -1;
+    }
+    std::string content;
+    const bool whole = lockedfile::readWhole(fd, content);
     close(fd);
-    for (const std::string &line : stateline::lines(content)) {
-        if (stateline::isLineOfJob(line, JobIdChar)) {
-            copyText(buf, size, (line + "\n").c_str());
+    if (!whole)
+        dlog("reading %s failed: errno=%d %s", path, errno, std::strerror(errno));
+    for (const std::string &l : stateline::lines(content)) {
+        if (stateline::isLineOfJob(l, JobIdChar)) {
+            line = l;
             return 1;
         }
     }
     return -1;
+}
+
+int readFile(const char *path, char *buf, size_t size)
+{
+    if (size)
+        buf[0] = '\0';
+    std::string line;
+    if (readLine(path, line) != 1)
+        return -1;
+    copyText(buf, size, (line + "\n").c_str());
+    return 1;
 }
 
 int overwriteFile(const char *path, const char *text)
@@ -117,7 +182,10 @@ int overwriteFile(const char *path, const char *text)
     int fd = openWithRetries(path, O_RDWR, 8, 500);
     if (fd < 0)
         return -1;
-    lockedfile::lock(fd, LOCK_EX);
+    if (!lockForUpdate(fd, LOCK_EX, path)) {
+        close(fd);
+        return -1;
+    }
     int result = lockedfile::replaceAll(fd, text) ? 0 : -1;
     close(fd);
     return result;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // Replace or add the line of job `jobId`; lines that the retention rule does
 // not keep are dropped.  Result 0, or -1 when the file cannot be opened.
@@ -15,6 +16,10 @@ int writeFile(const char *path, const char *jobId, const char *queue, const char
 // with a line end).  Result 1 when found, else -1 with an empty buffer.
 int readFile(const char *path, char *buf, size_t size);
 
+// The whole line of job `JobIdChar` (without its line end), however long the
+// queue name makes it.  Result 1 when found, else -1 with an empty line.
+int readLine(const char *path, std::string &line);
+
 // Replace the whole file by `text` (no job prefix, no line end).
 int overwriteFile(const char *path, const char *text);
 
@@ -23,6 +28,6 @@ int overwriteFile(const char *path, const char *text);
 // wait has read it.
 void setTurnOverGuard(bool on);
 
-// True for a line (as readFile gives it) whose text is the turn-over
+// True for a line (as readFile or readLine gives it) whose text is the turn-over
 // confirmation "CODE=7777".
 bool isTurnOverConfirmation(const char *line);

@@ -1,6 +1,9 @@
 #include "channel.h"
 
+#include "clock.h"
+
 #include <sys/sem.h>
+#include <sys/shm.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +14,9 @@ namespace channel {
 
 namespace {
 
+// Pause between two looks at the peer while a wait has a peer check.
+constexpr double kPeerCheckSeconds = 0.5;
+
 int *valueField(ShmLayout *shm, int type)
 {
     switch (type) {
@@ -20,14 +26,29 @@ int *valueField(ShmLayout *shm, int type)
     }
 }
 
-int attachShm(Channel &ch, const char *tag, key_t key)
+// How long the side that finds the set waits for its creator to finish the
+// initialisation (the creator needs microseconds; a set that stays
+// unfinished was left by a creator that failed or died).
+constexpr double kInitialisationWaitSeconds = 2.0;
+
+// Attaches the job's segment, creating it when there is none.  `created`
+// tells the caller whether a failure must remove it again.
+int attachShm(Channel &ch, const char *tag, key_t key, bool &created)
 {
-    ch.shmid = createshm(key, SHM_SIZE, tag);
-    if (ch.shmid < 0)
+    created = false;
+    int id = shmget(key, 0, 0);
+    if (id < 0) {
+        id = createshm(key, SHM_SIZE, tag);
+        if (id < 0)
+            return -2;
+        created = true;
+    }
+    if (!isOwnSegment(id, SHM_SIZE, tag))
         return -2;
-    void *addr = attachshm(ch.shmid, tag);
+    void *addr = attachshm(id, tag);
     if (!addr)
         return -3;
+    ch.shmid = id;
     ch.shm_send_receve = static_cast<ShmLayout *>(addr);
     return 1;
 }
@@ -39,11 +60,33 @@ void logUseless(const char *tag)
 
 // Moves one token of the file-name pair ("return the goods to the store");
 // the file-name consumer puts back whatever it cannot use, so the counts
-// stay usable.
+// stay usable.  Only a free token that is there is moved: this runs with the
+// lock held, where a wait could never end.
 void returnGoods(Channel &ch, const char *tag)
 {
-    if (waitSem(ch.semid, SEM_NAMES_FREE, tag) == 0)
+    if (tryWaitSem(ch.semid, SEM_NAMES_FREE, tag) == 0)
         sigSem(ch.semid, SEM_NAMES_READY, tag);
+}
+
+// Waits for a token of `number`.  Without a peer check it waits as long as
+// it takes; with one the wait is cut into short timed waits, and once the
+// peer is gone a token is taken only if it is already there.
+int waitToken(Channel &ch, int number, const char *tag)
+{
+    ch.peerLost = false;
+    if (!ch.peerGone)
+        return waitSem(ch.semid, number, tag);
+    for (;;) {
+        const bool gone = ch.peerGone();   // before the look: what it posted is there
+        int r = gone ? tryWaitSem(ch.semid, number, tag)
+                     : waitSemFor(ch.semid, number, morv::clock::timeout(kPeerCheckSeconds), tag);
+        if (r != 1)
+            return r;
+        if (gone) {
+            ch.peerLost = true;
+            return -1;
+        }
+    }
 }
 
 void produce_send(ShmLayout *shm, const char *value, int type)
@@ -65,15 +108,31 @@ void produce_send(ShmLayout *shm, const char *value, int type)
 
 int initreceiver_jid(Channel &ch, const char *tag, key_t key)
 {
-    ch.semid = opensem(key, tag);
-    if (ch.semid < 0)
+    const int id = opensem(key, tag);
+    if (id < 0)
         return -1;
-    return attachShm(ch, tag, key);
+    if (!isOwnSet(id, SEM_COUNT, tag))
+        return -4;
+    const double until = morv::clock::now() + morv::clock::timeout(kInitialisationWaitSeconds, 0.2);
+    while (!isInitialised(id)) {
+        if (morv::clock::now() > until) {
+            std::fprintf(stderr, "DEBUG: %s the semaphore set of the job was never initialised\n", tag);
+            return -5;
+        }
+        if (!morv::clock::sleepMillis(5))
+            return -1;   // cancelled
+    }
+    bool created = false;
+    const int r = attachShm(ch, tag, key, created);
+    if (r != 1)
+        return r;
+    ch.semid = id;
+    return 1;
 }
 
 int initsender_jid(Channel &ch, const char *tag, key_t key)
 {
-    int id = createsem(key, SEM_COUNT, tag);
+    const int id = createsem(key, SEM_COUNT, tag);
     if (id < 0) {
         // Already there: the other side was first; attach without resetting
         // anything it may have posted.
@@ -81,15 +140,35 @@ int initsender_jid(Channel &ch, const char *tag, key_t key)
             return initreceiver_jid(ch, tag, key);
         return -1;
     }
-    ch.semid = id;
-    int r = attachShm(ch, tag, key);
-    if (r != 1)
+    // From here on a failure removes what this call made: nobody is left a
+    // half-made channel to wait on.
+    bool created = false;
+    int r = attachShm(ch, tag, key, created);
+    if (r == 1) {
+        std::memset(ch.shm_send_receve, 0, SHM_SIZE);
+        // All values in one call, the lock still taken: until the lock is
+        // given (the operation that stamps the set as initialised) the
+        // other side can do nothing with the set.
+        unsigned short initial[SEM_COUNT];
+        std::memcpy(initial, SEM_INITIAL, sizeof initial);
+        initial[SEM_LOCK] = 0;
+        if (setall(id, initial, tag) < 0 || sigSem(id, SEM_LOCK, tag) < 0)
+            r = -1;
+    }
+    if (r != 1) {
+        if (ch.shm_send_receve) {
+            unlinkshm(ch.shm_send_receve);
+            ch.shm_send_receve = nullptr;
+        }
+        if (created && ch.shmid >= 0)
+            deleteshm(ch.shmid);
+        else if (created)
+            deleteshm(shmget(key, 0, 0));
+        ch.shmid = -1;
+        deleteSem(id);
         return r;
-    std::memset(ch.shm_send_receve, 0, SHM_SIZE);
-    // All values in one call: until it lands every semaphore is 0, so the
-    // other side blocks instead of seeing half an initialisation.
-    if (setall(ch.semid, SEM_INITIAL, tag) < 0)
-        return -1;
+    }
+    ch.semid = id;
     return 1;
 }
 
@@ -140,7 +219,7 @@ const char *consume(Channel &ch, int type, const char *tag)
     SemaphorePair p{};
     if (!ch.shm_send_receve || !pairOf(type, p) || type == ITEM_FILENAME)
         return ch.buffer;
-    if (waitSem(ch.semid, p.ready, tag) < 0)
+    if (waitToken(ch, p.ready, tag) < 0)
         return ch.buffer;
     if (waitSem(ch.semid, SEM_LOCK, tag) < 0) {
         sigSem(ch.semid, p.ready, tag);  // the value stays for the next call
@@ -165,7 +244,7 @@ const char *consume_jid(Channel &ch, int type, const char *expected, const char 
     ch.buffer[0] = '\0';
     if (!ch.shm_send_receve || type != ITEM_FILENAME)
         return ch.buffer;
-    if (waitSem(ch.semid, SEM_NAMES_READY, tag) < 0)
+    if (waitToken(ch, SEM_NAMES_READY, tag) < 0)
         return ch.buffer;
     if (waitSem(ch.semid, SEM_LOCK, tag) < 0) {
         sigSem(ch.semid, SEM_NAMES_READY, tag);
@@ -183,13 +262,17 @@ const char *consume_jid(Channel &ch, int type, const char *expected, const char 
     size_t len = std::strlen(ch.buffer);
     bool wanted = std::strcmp(ch.buffer, expected) == 0 || std::strcmp(ch.buffer, CONVERT_END) == 0;
     if (len <= 1 || !wanted) {
+        // The name token goes back to the store: the counts are as before
+        // this call (the same as taking a free token and giving it back,
+        // without a wait under the lock).
         logUseless(tag);
-        returnGoods(ch, tag);
         ch.buffer[0] = '\0';
-    } else {
-        std::memset(slot, 0, BUFSIZE);
-        shm->readPoint = (shm->readPoint + 1) % N_BUFFER;
+        sigSem(ch.semid, SEM_NAMES_READY, tag);
+        sigSem(ch.semid, SEM_LOCK, tag);
+        return ch.buffer;
     }
+    std::memset(slot, 0, BUFSIZE);
+    shm->readPoint = (shm->readPoint + 1) % N_BUFFER;
     sigSem(ch.semid, SEM_LOCK, tag);
     sigSem(ch.semid, SEM_NAMES_FREE, tag);
     return ch.buffer;

@@ -18,12 +18,23 @@ struct Channel {
     int shmid = -1;
     ShmLayout *shm_send_receve = nullptr;
     char buffer[BUFSIZE] = {};   // result of consume / consume_jid
+    // Optional: true once the other side is gone for good.  When set, the
+    // consumer's waits look at it every half second (clock.h scale) and
+    // end when the other side is gone and nothing it posted is waiting;
+    // `peerLost` then tells that reason for an empty text.
+    bool (*peerGone)() = nullptr;
+    bool peerLost = false;
 };
 
 // Opening.  initsender_jid creates the set exclusively and initialises it;
 // when the set is already there it attaches instead, so either side may
 // start first without resetting what the other posted.  initreceiver_jid
-// only attaches to an existing set.  Result 1; -1 set, -2 segment, -3 attach.
+// only attaches to an existing set, and only to one of this user's (or
+// root's) of the channel's shape, once its initialisation is complete.
+// Result 1; -1 set, -2 segment (missing, foreign or of another size), -3
+// attach, -4 a set at the key that is not a channel of this user, -5 a set
+// whose initialisation never finished.  A failed initsender_jid leaves
+// nothing behind that it made.
 int initsender_jid(Channel &ch, const char *tag, key_t key);
 int initreceiver_jid(Channel &ch, const char *tag, key_t key);
 

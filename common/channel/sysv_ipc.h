@@ -21,6 +21,21 @@ int setall(int semid, const unsigned short *values, const char *tag);
 // the wait gives up (result -1, errno EINTR).  Result 0 otherwise.
 int waitSem(int semid, int number, const char *tag);
 int sigSem(int semid, int number, const char *tag);
+// A wait of at most `seconds` (real time: callers scale it with the clock,
+// clock.h; semtimedop, which no time-faking library bends).  Result 0 when
+// the token was taken, 1 when the time is up, -1 on failure as waitSem.
+int waitSemFor(int semid, int number, double seconds, const char *tag);
+// Takes a token only when one is there: 0 taken, 1 none, -1 failure.
+int tryWaitSem(int semid, int number, const char *tag);
+
+// The object at a job's key is one of the channel's own: created by this
+// user (or by root), of the channel's shape.  Another user's object, or
+// another program's, is never used.
+bool isOwnSet(int semid, int count, const char *tag);
+bool isOwnSegment(int shmid, size_t size, const char *tag);
+// True once the creator of the set has finished its initialisation (it
+// ends with a semaphore operation, which stamps the set's operation time).
+bool isInitialised(int semid);
 
 int createshm(key_t key, size_t size, const char *tag);  // create or open
 void *attachshm(int shmid, const char *tag);             // nullptr on failure

@@ -102,13 +102,18 @@ bool isPlaneFileName(const std::string &name, const std::string &jobId)
     return tailOfJob(name, jobId, tail) && isPlaneTail(tail, {kFinished});
 }
 
-int removeJobFiles(const std::string &dir, const std::string &jobId)
+namespace {
+
+int removeMatching(const std::string &dir, const std::string &jobId, bool planesOnly)
 {
     std::vector<std::string> doomed;
     if (DIR *d = opendir(dir.c_str())) {
-        while (const dirent *e = readdir(d))
-            if (isJobFileName(e->d_name, jobId))
+        while (const dirent *e = readdir(d)) {
+            std::string tail;
+            const bool plane = tailOfJob(e->d_name, jobId, tail) && isPlaneTail(tail, {kFinished, kPart});
+            if (planesOnly ? plane : isJobFileName(e->d_name, jobId))
                 doomed.push_back(e->d_name);
+        }
         closedir(d);
     }
     std::string base = dir;
@@ -119,6 +124,18 @@ int removeJobFiles(const std::string &dir, const std::string &jobId)
         if (unlink((base + name).c_str()) == 0)
             ++removed;
     return removed;
+}
+
+}  // namespace
+
+int removeJobFiles(const std::string &dir, const std::string &jobId)
+{
+    return removeMatching(dir, jobId, false);
+}
+
+int removePlaneFiles(const std::string &dir, const std::string &jobId)
+{
+    return removeMatching(dir, jobId, true);
 }
 
 }  // namespace jobfiles

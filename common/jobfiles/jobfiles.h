@@ -34,5 +34,8 @@ bool isPlaneFileName(const std::string &name, const std::string &jobId);
 
 // Removes every file of the job from `dir`; result: the number removed.
 int removeJobFiles(const std::string &dir, const std::string &jobId);
+// Removes the job's plane files only, finished and half-written ones (the
+// process record stays for the cancel program); result: the number removed.
+int removePlaneFiles(const std::string &dir, const std::string &jobId);
 
 }  // namespace jobfiles

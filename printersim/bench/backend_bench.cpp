@@ -1,5 +1,6 @@
 #include "backend_bench.h"
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 
@@ -66,12 +67,22 @@ BackendBench::~BackendBench()
     for (int fd : {out_, err_, back_, side_, wake_[0], wake_[1]})
         if (fd >= 0)
             close(fd);
+    closeInput();
+}
+
+void BackendBench::closeInput()
+{
+    std::lock_guard<std::mutex> lock(inMu_);
+    inputClosed_ = true;
+    if (in_ >= 0)
+        close(in_);
+    in_ = -1;
 }
 
 void BackendBench::start(const FilterRun &run)
 {
-    int outPipe[2], errPipe[2], backPipe[2], side[2];
-    if (pipe2(outPipe, O_CLOEXEC) || pipe2(errPipe, O_CLOEXEC) || pipe2(backPipe, O_CLOEXEC) ||
+    int outPipe[2], errPipe[2], backPipe[2], side[2], inPipe[2];
+    if (pipe2(inPipe, O_CLOEXEC) || pipe2(outPipe, O_CLOEXEC) || pipe2(errPipe, O_CLOEXEC) || pipe2(backPipe, O_CLOEXEC) ||
         socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, side) || pipe2(wake_, O_CLOEXEC))
         throw std::runtime_error("bench: cannot make pipes");
 
@@ -103,24 +114,36 @@ void BackendBench::start(const FilterRun &run)
     if (pid_ < 0)
         throw std::runtime_error("bench: fork failed");
     if (pid_ == 0) {
-        int devnull = open("/dev/null", O_RDONLY);
         // Move the ends out of the way of 0..4 first, then into place.
-        int fds[5] = {devnull, outPipe[1], errPipe[1], backPipe[0], side[1]};
+        int fds[5] = {inPipe[0], outPipe[1], errPipe[1], backPipe[0], side[1]};
         for (int &fd : fds)
             fd = fcntl(fd, F_DUPFD, 10);
         for (int i = 0; i < 5; ++i)
             dup2(fds[i], i);
+        if (run.nonBlockingOutput)
+            fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
         // Nothing else of the test process may reach the filter: an open
         // file with a lock on it would keep that lock alive in the child.
         close_range(5, ~0U, 0);
         execve(run.program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
+    close(inPipe[0]);
+    {
+        std::lock_guard<std::mutex> lock(inMu_);
+        in_ = inPipe[1];
+        if (inputClosed_) {
+            close(in_);
+            in_ = -1;
+        }
+    }
     close(outPipe[1]);
     close(errPipe[1]);
     close(backPipe[0]);
     close(side[1]);
     closeAfter_ = run.closeOutputAfter;
+    stallAfter_ = run.stallOutputAfter;
+    stallMs_ = run.stallOutputMs;
     out_ = outPipe[0];
     err_ = errPipe[0];
     back_ = backPipe[1];
@@ -141,9 +164,20 @@ void BackendBench::loop()
     };
     auto pumpOut = [&]() -> bool {
         for (;;) {
+            if (monotonic() < stallUntil_)
+                return true;
             size_t want = buf.size();
             if (closeAfter_ && outBytes_ + want > closeAfter_)
                 want = closeAfter_ - outBytes_;
+            if (stallAfter_ && !stalled_) {
+                if (outBytes_ >= stallAfter_) {
+                    stalled_ = true;
+                    stallUntil_ = monotonic() + stallMs_ / 1000.0;
+                    return true;
+                }
+                if (outBytes_ + want > stallAfter_)
+                    want = stallAfter_ - outBytes_;
+            }
             ssize_t n = want ? read(out_, buf.data(), want) : 0;
             if (n > 0) {
                 outBytes_ += static_cast<size_t>(n);
@@ -162,11 +196,12 @@ void BackendBench::loop()
         }
     };
     while (outOpen || errOpen) {
-        pollfd fds[4] = {{outOpen ? out_ : -1, POLLIN, 0},
+        const bool stalled = monotonic() < stallUntil_;
+        pollfd fds[4] = {{outOpen && !stalled ? out_ : -1, POLLIN, 0},
                          {errOpen ? err_ : -1, POLLIN, 0},
                          {sideOpen ? side_ : -1, POLLIN, 0},
                          {wake_[0], POLLIN, 0}};
-        if (poll(fds, 4, 200) < 0 && errno != EINTR)
+        if (poll(fds, 4, stalled ? 10 : 200) < 0 && errno != EINTR)
             break;
         if (fds[3].revents)
             break;
@@ -248,8 +283,11 @@ int BackendBench::wait(double seconds)
     for (;;) {
         int st = 0;
         sampleMemory();
-        pid_t r = waitpid(pid_, &st, WNOHANG);
+        rusage usage{};
+        pid_t r = wait4(pid_, &st, WNOHANG, &usage);
         if (r == pid_) {
+            cpuSeconds_ = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                          + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
             status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
             break;
         }
@@ -262,6 +300,7 @@ int BackendBench::wait(double seconds)
         usleep(2000);
     }
     exited_ = true;
+    closeInput();
     // The filter's pipes may be held a moment longer by a program it started.
     if (thread_.joinable()) {
         double until = monotonic() + 5.0;

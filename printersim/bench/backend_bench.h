@@ -35,6 +35,13 @@ struct FilterRun {
     // The backend stops reading the filter's output after this many bytes
     // (the printer went away); 0 = never.
     size_t closeOutputAfter = 0;
+    // The backend stops reading for `stallOutputMs` once it has this many
+    // bytes (a printer that takes no data for a while); 0 = never.
+    size_t stallOutputAfter = 0;
+    int stallOutputMs = 0;
+    // The filter's output stream in non-blocking mode (a backend that set
+    // O_NONBLOCK on the shared pipe).
+    bool nonBlockingOutput = false;
 };
 
 class BackendBench {
@@ -49,6 +56,12 @@ public:
     // or -1 when it is still running after `seconds` (it is then killed).
     int wait(double seconds = 60.0);
     pid_t pid() const { return pid_; }
+    // The filter's standard input is a pipe, as the converter's output is in
+    // a CUPS job; it stays open until closeInput() (the converter exits) or
+    // the end of wait().  May be called before start() and from any thread.
+    void closeInput();
+    // Processor time (user + system) the filter used, once wait() returned.
+    double cpuSeconds() const { return cpuSeconds_; }
     // Memory of the filter in KiB, sampled while wait() waits: its peak
     // resident size (shared libraries included) and the peak of its private
     // anonymous memory.
@@ -79,6 +92,14 @@ private:
     std::atomic<bool> done_{false};
     std::function<void(const std::string &)> lineObserver_;
     size_t closeAfter_ = 0;
+    size_t stallAfter_ = 0;
+    int stallMs_ = 0;
+    double stallUntil_ = 0;
+    bool stalled_ = false;
+    std::mutex inMu_;
+    int in_ = -1;
+    bool inputClosed_ = false;
+    double cpuSeconds_ = 0;
     size_t outBytes_ = 0;
     std::string partialLine_;
 };

@@ -42,7 +42,11 @@ std::string TestConverter::redName(const std::string &dir, const std::string &jo
 
 void TestConverter::start()
 {
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread([this] {
+        run();
+        if (onExit_)
+            onExit_();
+    });
 }
 
 void TestConverter::join()
@@ -63,28 +67,47 @@ void TestConverter::run()
         std::remove(marker.c_str());
         return;
     }
-    bool ok = true;
+    std::vector<std::string> written;
+    bool ok = !plan_.diesBeforeValues;
     for (const std::string &c : plan_.copiesPosts)
         ok = ok && channel::produce(ch, c.c_str(), channel::ITEM_COPIES, tag) == 0;
     std::string count = plan_.pagesCount.empty() ? std::to_string(plan_.pages.size()) : plan_.pagesCount;
     ok = ok && channel::produce(ch, count.c_str(), channel::ITEM_PAGESCOUNT, tag) == 0;
+    bool died = plan_.diesBeforeValues;
     for (size_t i = 0; ok && i < plan_.pages.size(); ++i) {
-        pause(plan_.pageDelayMs);
         int page = static_cast<int>(i) + 1;
         std::string black = blackName(plan_.printFilesDir, plan_.jobId, page);
+        if (plan_.diesAfterPages >= 0 && static_cast<int>(i) == plan_.diesAfterPages) {
+            if (plan_.leavesHalfWritten) {
+                std::ofstream half(jobfiles::partPath(black), std::ios::binary);
+                half << plan_.pages[i].black.substr(0, plan_.pages[i].black.size() / 2);
+            }
+            died = true;
+            break;
+        }
+        pause(plan_.pageDelayMs);
+        std::string red = redName(plan_.printFilesDir, plan_.jobId, page);
         writeFile(black, plan_.pages[i].black);
-        writeFile(redName(plan_.printFilesDir, plan_.jobId, page), plan_.pages[i].red);
+        writeFile(red, plan_.pages[i].red);
+        written.push_back(black);
+        written.push_back(red);
         ok = channel::produce(ch, black.c_str(), channel::ITEM_FILENAME, tag) == 0;
         if (ok)
             ++posted_;
     }
-    if (ok && plan_.convertEnd)
+    if (ok && plan_.convertEnd && !died)
         channel::produce(ch, channel::CONVERT_END, channel::ITEM_FILENAME, tag);
     std::remove(marker.c_str());
     // The filter owns the channel and removes it; only detach here.
     if (ch.shm_send_receve)
         channel::unlinkshm(ch.shm_send_receve);
-    failed_ = !ok;
+    if (!ok && !died) {
+        // The channel went away before the pages were taken (the job is
+        // over): like the converter, take the pages back.
+        for (const std::string &f : written)
+            std::remove(f.c_str());
+    }
+    failed_ = !ok && !died;
 }
 
 }  // namespace printersim

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,13 @@ struct ConverterPlan {
     bool convertEnd = true;
     int startDelayMs = 0;                  // begin after the filter has started
     int pageDelayMs = 0;                   // pause before each page
+    // A converter that dies: it ends after posting this many pages (-1:
+    // never), without "convert-end"; with `diesBeforeValues` before it
+    // posts anything.  It then leaves the next page's black plane
+    // half-written when `leavesHalfWritten`.
+    int diesAfterPages = -1;
+    bool diesBeforeValues = false;
+    bool leavesHalfWritten = false;
 };
 
 class TestConverter {
@@ -31,6 +39,9 @@ public:
     explicit TestConverter(ConverterPlan plan) : plan_(std::move(plan)) {}
     ~TestConverter() { join(); }
 
+    // `onExit` runs when the converter's work ends, on every path (a real
+    // converter's process, and with it its output pipe, ends there).
+    void setOnExit(std::function<void()> onExit) { onExit_ = std::move(onExit); }
     void start();
     void join();
     int namesPosted() const { return posted_; }
@@ -45,6 +56,7 @@ private:
     std::thread thread_;
     std::atomic<int> posted_{0};
     std::atomic<bool> failed_{false};
+    std::function<void()> onExit_;
 };
 
 }  // namespace printersim

@@ -94,6 +94,8 @@ void JobFixture::pages(int n, size_t blackBytes, size_t redBytes)
 void JobFixture::start(bool filterFirst)
 {
     converter = std::make_unique<printersim::TestConverter>(plan);
+    // The converter's output is the filter's input: it ends with the converter.
+    converter->setOnExit([this] { bench.closeInput(); });
     if (filterFirst) {
         bench.start(run);
         converter->start();
