@@ -6,7 +6,7 @@
 // One line per scenario (name, where it runs, runs, passed, the seed, what
 // failed) and a summary; exit status 1 when any run failed.  The seed is
 // drawn from the clock unless given; a scenario's generator is seeded with
-// the base seed plus its position, so "--seed N --only NAME" repeats a run.
+// the one seed, so "--seed N --only NAME" repeats a scenario's runs.
 #include "faults.h"
 #include "preload.h"
 
@@ -86,7 +86,7 @@ int main(int argc, char **argv)
         if (!only.empty() && std::find(only.begin(), only.end(), s.name) == only.end())
             continue;
         ++selected;
-        const unsigned long long seed = options.seed + index;
+        const unsigned long long seed = options.seed;
         std::mt19937_64 random(seed);
         const int runs = options.quick ? s.quickRuns : s.fullRuns;
         int done = 0;

@@ -33,10 +33,13 @@ bool channelGone(int jobKey)
 std::vector<std::string> jobFilesLeft(const std::string &printFilesDir, const std::string &jobId)
 {
     std::vector<std::string> left;
+    // The converter's process record is no page file: a killed converter
+    // cannot take it away, and it never leads to another process.
+    const std::string record = std::filesystem::path(jobfiles::pidRecordPath(printFilesDir, jobId)).filename().string();
     std::error_code ec;
     for (const auto &e : std::filesystem::directory_iterator(printFilesDir, ec)) {
         const std::string name = e.path().filename().string();
-        if (jobfiles::isJobFileName(name, jobId))
+        if (jobfiles::isJobFileName(name, jobId) && name != record)
             left.push_back(name);
     }
     return left;

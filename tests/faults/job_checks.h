@@ -17,8 +17,8 @@ bool printerUnlocked(const std::vector<std::string> &commands);
 // No semaphore set and no shared-memory segment under the job's key.
 bool channelGone(int jobKey);
 
-// Files of the job (page planes, their partial files, the converter's
-// record) still in the print-files directory.
+// Page files of the job (its planes, finished or partial) still in the
+// print-files directory.
 std::vector<std::string> jobFilesLeft(const std::string &printFilesDir, const std::string &jobId);
 
 // Adds the failures of the common checks to `out`.  `commands` is the

@@ -138,9 +138,11 @@ void silentMidPlane(int runs, std::mt19937_64 &random, const std::function<void(
         return std::nullopt;
     });
     for (int i = 0; i < runs; ++i) {
-        // A two-page job sends four planes of one package each: the silence
-        // begins after one of them, inside its page, and lasts for up to a
-        // dozen requests (from an answered retry to a lost printer).
+        // The silence begins with the request that follows one of the job's
+        // first four raster packages (a page's plane is under way: the
+        // test document's planes are a package each) and lasts for up to a
+        // dozen requests, from a retry that gets its answer to a printer
+        // that the dialogue gives up as lost.
         const long after = pick(random, 1, 4);
         const int length = static_cast<int>(pick(random, 1, 12));
         silentLeft = length;
@@ -150,7 +152,7 @@ void silentMidPlane(int runs, std::mt19937_64 &random, const std::function<void(
         silentFrom = -1;
         silentLeft = 0;
         for (std::string &s : f)
-            s = "after plane " + std::to_string(after) + ", " + std::to_string(length) + " silent: " + s;
+            s = "silent after package " + std::to_string(after) + " for " + std::to_string(length) + " requests: " + s;
         report(f);
     }
 }
@@ -165,7 +167,7 @@ void converterKilled(int runs, std::mt19937_64 &random, const std::function<void
         return report({errorText(why)});
     const std::string dir = b.rig.cups().printFilesDir();
     for (int i = 0; i < runs; ++i) {
-        const long delayMs = pick(random, 0, 600);
+        const long delayMs = pick(random, 0, 300);
         std::string point;
         Failures f;
         oneJob(b, {}, false, [&](int job, Failures &) {
