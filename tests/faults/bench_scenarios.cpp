@@ -7,6 +7,7 @@
 #include "job_checks.h"
 #include "job_fixture.h"
 
+#include <atomic>
 #include <csignal>
 #include <memory>
 
@@ -57,24 +58,25 @@ void sigtermAtPoints(int runs, std::mt19937_64 &random, const std::function<void
         return;
     }
     for (int i = 0; i < runs; ++i) {
-        // 0: at once, before the filter's first command; k: when the
-        // printer has taken the k-th event of the stream.
+        // 0: the filter's first line, before its first command; k: when
+        // the printer has taken the k-th event of the stream.
         const long point = pick(random, 0, events - 1);
         JobFixture job("749d");
         prepare(job);
         long seen = 0;
-        bool sent = false;
         job.printer.setObserver([&](const printersim::ZqlEvent &, size_t) {
-            if (++seen == point && !sent) {
-                sent = true;
+            if (++seen == point)
                 kill(job.bench.pid(), SIGTERM);
-            }
+        });
+        // Point 0: as soon as the filter says its first word, before its
+        // first command.  (A signal that comes before the filter's first
+        // instruction meets the default action: no program can catch it.)
+        std::atomic<bool> announced{false};
+        job.bench.setLineObserver([&](const std::string &) {
+            if (point == 0 && !announced.exchange(true))
+                kill(job.bench.pid(), SIGTERM);
         });
         startConverted(job);
-        if (point == 0) {
-            sent = true;
-            kill(job.bench.pid(), SIGTERM);
-        }
         Failures f;
         const int status = job.finish(kBenchBoundSeconds);
         if (status == -1)

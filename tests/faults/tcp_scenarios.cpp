@@ -371,11 +371,11 @@ void threeJobsAndMonitor(int runs, std::mt19937_64 &random, const std::function<
 std::vector<Scenario> tcpScenarios()
 {
     return {
-        {"silent-mid-plane", "cupsd/tcp", 2, 12, silentMidPlane},
-        {"converter-killed", "cupsd/tcp", 2, 12, converterKilled},
-        {"state-files", "cupsd/tcp", 2, 6, stateFiles},
-        {"lock-held", "cupsd/tcp", 1, 3, lockHeld},
-        {"three-jobs-and-monitor", "cupsd/tcp", 1, 3, threeJobsAndMonitor},
+        {"silent-mid-plane", "cupsd/tcp", 2, 16, silentMidPlane},
+        {"converter-killed", "cupsd/tcp", 2, 16, converterKilled},
+        {"state-files", "cupsd/tcp", 2, 12, stateFiles},
+        {"lock-held", "cupsd/tcp", 1, 6, lockHeld},
+        {"three-jobs-and-monitor", "cupsd/tcp", 1, 5, threeJobsAndMonitor},
     };
 }
 
