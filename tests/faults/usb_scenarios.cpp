@@ -42,7 +42,8 @@ void unplugMidExchange(int runs, std::mt19937_64 &random, const std::function<vo
     if (!rig.start(why) || !rig.addQueue("q749usb", uri, "morv/QZP749.ppd", why))
         return report({"set-up: " + why.substr(0, 200)});
     printersim::PrinterModel &model = bus.model(id);
-    for (int i = 0; i < runs; ++i) {
+    // Two jobs per run: the one that loses its printer, and the next one.
+    for (int i = 0; i < runs && 2 * i + 1 < kJobsPerRig; ++i) {
         // The printer is pulled out right after the host's write that
         // follows its k-th command: inside the lock, the job's start, a
         // page header or a plane's exchanges.
@@ -77,6 +78,21 @@ void unplugMidExchange(int runs, std::mt19937_64 &random, const std::function<vo
         };
         eventually([&] { return printerUnlocked(since()); }, 3.0);
         checkLeftovers(f, since(), job, rig.cups().printFilesDir(), std::to_string(job));
+        // The printer back on the bus takes the next job of this computer.
+        const size_t nextFrom = model.commands().size();
+        const int next = rig.print("q749usb", {}, why);
+        if (next <= 0) {
+            f.push_back("next job: lp failed: " + why.substr(0, 120));
+        } else {
+            Failures g;
+            if (rig.awaitEnd(next, kUsbBoundSeconds, g) != IPP_JSTATE_COMPLETED)
+                g.push_back("not completed");
+            const std::vector<std::string> all = model.commands();
+            checkLeftovers(g, std::vector<std::string>(all.begin() + static_cast<long>(nextFrom), all.end()), next,
+                           rig.cups().printFilesDir(), std::to_string(next));
+            for (const std::string &s : g)
+                f.push_back("next job: " + s);
+        }
         for (std::string &s : f)
             s = what + ": " + s;
         report(f);
