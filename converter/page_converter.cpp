@@ -9,6 +9,7 @@
 #include "watermark.h"
 
 #include <cmath>
+#include <string>
 #include <optional>
 
 namespace converter {
@@ -19,6 +20,25 @@ namespace {
 // stream, not a page.
 constexpr int kMaxSide = 20000;
 constexpr int kCancelCheckRows = 64;
+// The same bound for the raster itself, and a resolution no printer of the
+// family comes near: every buffer of a page is sized from these values, so
+// they are checked before anything is allocated.
+constexpr unsigned kMaxRasterSide = kMaxSide;
+constexpr unsigned kMaxDpi = 2400;
+constexpr unsigned kMaxBytesPerLine = kMaxRasterSide * 4;   // 32 bits per pixel at most
+
+// Why a page header cannot be a page (empty when it can).
+std::string outOfBounds(const cups_page_header2_t &h)
+{
+    if (h.cupsWidth == 0 || h.cupsWidth > kMaxRasterSide || h.cupsHeight == 0 || h.cupsHeight > kMaxRasterSide)
+        return "raster of " + std::to_string(h.cupsWidth) + "x" + std::to_string(h.cupsHeight)
+               + " pixels (at most " + std::to_string(kMaxRasterSide) + " a side)";
+    if (h.cupsBytesPerLine == 0 || h.cupsBytesPerLine > kMaxBytesPerLine)
+        return "raster line of " + std::to_string(h.cupsBytesPerLine) + " bytes";
+    if (h.HWResolution[0] > kMaxDpi || h.HWResolution[1] > kMaxDpi)
+        return "resolution " + std::to_string(h.HWResolution[0]) + "x" + std::to_string(h.HWResolution[1]);
+    return {};
+}
 
 // The watermark of the job, read once when the first page needs it.
 class JobWatermark {
@@ -91,6 +111,11 @@ ConversionResult convertPages(cups_raster_t *raster, const ConversionJob &job, b
     for (int page = 1; cupsRasterReadHeader2(raster, &h); ++page) {
         if (cancelled()) {
             result.cancelled = true;
+            return finish();
+        }
+        const std::string hostile = outOfBounds(h);
+        if (!hostile.empty()) {
+            result.error = "page " + std::to_string(page) + ": " + hostile;
             return finish();
         }
         const RasterFormat f{static_cast<unsigned>(h.cupsColorSpace), h.cupsBitsPerColor, h.cupsBitsPerPixel,

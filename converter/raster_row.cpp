@@ -49,16 +49,19 @@ Layout layoutOf(const RasterFormat &f)
     return Layout::None;
 }
 
-unsigned bytesNeeded(Layout l, unsigned width)
+// In 64 bits: a header's width times the bytes of a pixel must not wrap
+// around to a small number that a short line would satisfy.
+unsigned long long bytesNeeded(Layout l, unsigned width)
 {
+    const unsigned long long w = width;
     switch (l) {
     case Layout::Grey8:
-    case Layout::Black8: return width;
+    case Layout::Black8: return w;
     case Layout::Rgb8:
-    case Layout::Cmy8: return width * 3;
-    case Layout::Cmyk8: return width * 4;
+    case Layout::Cmy8: return w * 3;
+    case Layout::Cmyk8: return w * 4;
     case Layout::Grey1:
-    case Layout::Black1: return (width + 7) / 8;
+    case Layout::Black1: return (w + 7) / 8;
     case Layout::None: break;
     }
     return 0;

@@ -99,7 +99,7 @@ bool receiveValue(int type, char *dst, size_t n)
             copyText(dst, n, text);
             return true;
         }
-        if (jobChannel.peerLost) {
+        if (jobChannel.peerLost || !channel::present(static_cast<key_t>(JobId))) {
             failJob("the raster converter ended before it posted the job's %s", type == channel::ITEM_COPIES
                                                                                       ? "copies" : "page count");
             return false;
@@ -211,9 +211,13 @@ int main(int argc, char *argv[])
     }
 
     // Whatever way the job took, none of its page files outlive it (a page
-    // that failed to go out, the pages after it, a half-written plane).
-    if (int left = jobfiles::removePlaneFiles(tmpfilePth, JobIdChar))
-        dlog("%d page file(s) of the job removed", left);
+    // that failed to go out, the pages after it, a half-written plane).  A
+    // converter that is gone can no longer remove its process record: that
+    // goes too.
+    const bool converterEnded = converterGone();
+    if (int left = converterEnded ? jobfiles::removeJobFiles(tmpfilePth, JobIdChar)
+                                  : jobfiles::removePlaneFiles(tmpfilePth, JobIdChar))
+        dlog("%d file(s) of the job removed", left);
     cupsMessage("STATE: -打印任务已删除\n");
     ClearStatus();
     pPrintLog->cPageNum = printPage;

@@ -136,7 +136,7 @@ std::string takeName(int page)
         const char *text = channel::consume_jid(jobChannel, channel::ITEM_FILENAME, expected.c_str(), kModel.tag);
         if (channel::usable(text))
             return text;
-        if (gone || jobChannel.peerLost) {
+        if (gone || jobChannel.peerLost || !channel::present(static_cast<key_t>(JobId))) {
             failJob("the raster converter ended before it posted page %d", page);
             return "";
         }
@@ -250,7 +250,7 @@ LoopExit runPageLoop()
     if (pageCount <= 1)
         isDuplex = 0;  // a single page is always printed one-sided
     if (!waitFirstFiles())
-        return kModel.statusAfterFirstFiles ? LoopExit::Cancelled : LoopExit::EndOfPages;
+        return kModel.statusAfterFirstFiles && !jobFailed() ? LoopExit::Cancelled : LoopExit::EndOfPages;
     if (kModel.statusAfterFirstFiles) {
         CheckStatus();
         if (Flag_CancelJob)

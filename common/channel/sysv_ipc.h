@@ -22,7 +22,8 @@ int setall(int semid, const unsigned short *values, const char *tag);
 int waitSem(int semid, int number, const char *tag);
 int sigSem(int semid, int number, const char *tag);
 // A wait of at most `seconds` (real time: callers scale it with the clock,
-// clock.h; semtimedop, which no time-faking library bends).  Result 0 when
+// clock.h; semtimedop with a relative time-out, unlike sem_timedwait
+// not bent by libfaketime).  Result 0 when
 // the token was taken, 1 when the time is up, -1 on failure as waitSem.
 int waitSemFor(int semid, int number, double seconds, const char *tag);
 // Takes a token only when one is there: 0 taken, 1 none, -1 failure.

@@ -386,3 +386,77 @@ TEST_F(ConverterProgram, RefusesWhatItCannotWorkWith)
     EXPECT_NE(testutil::runProgram(args("0", ""), env("QZP749.ppd"), "").err.find("is not a CUPS job id"),
               std::string::npos);
 }
+
+namespace {
+
+// An uncompressed raster stream (version 1, in this machine's byte order)
+// of one page whose header says what the row says; `rows` rows of
+// `rowBytes` bytes of white follow.
+std::string hostileStream(const cups_page_header2_t &h, size_t rows, size_t rowBytes)
+{
+    const unsigned sync = CUPS_RASTER_SYNCv1;
+    std::string s(reinterpret_cast<const char *>(&sync), sizeof sync);
+    s.append(reinterpret_cast<const char *>(&h), sizeof h);
+    s.append(rows * rowBytes, '\xff');
+    return s;
+}
+
+cups_page_header2_t headerOf(cups_cspace_t space, unsigned bitsPerPixel, unsigned width, unsigned height,
+                             unsigned bytesPerLine, unsigned dpi = 600)
+{
+    cups_page_header2_t h{};
+    h.cupsColorSpace = space;
+    h.cupsColorOrder = CUPS_ORDER_CHUNKED;
+    h.cupsBitsPerColor = 8;
+    h.cupsBitsPerPixel = bitsPerPixel;
+    h.cupsWidth = width;
+    h.cupsHeight = height;
+    h.cupsBytesPerLine = bytesPerLine;
+    h.HWResolution[0] = h.HWResolution[1] = dpi;
+    h.PageSize[0] = 595;
+    h.PageSize[1] = 842;
+    h.NumCopies = 1;
+    return h;
+}
+
+}  // namespace
+
+TEST_F(ConverterProgram, HostileRasterHeadersEndTheJobWithAnError)
+{
+    struct Row { const char *what; cups_page_header2_t h; size_t rows, rowBytes; };
+    const Row rows[] = {
+        // 2^30 + 1 pixels of 4 bytes make a line of 4 bytes in 32 bits, which
+        // the stream's own check accepts.
+        {"width times bytes per pixel beyond 32 bits", headerOf(CUPS_CSPACE_CMYK, 32, 0x40000001u, 4, 4), 4, 4},
+        {"width beyond any page", headerOf(CUPS_CSPACE_SW, 8, 30000, 1, 30000), 1, 30000},
+        {"height beyond any page", headerOf(CUPS_CSPACE_SW, 8, 100, 0x7fffffffu, 100), 4, 100},
+        {"resolution beyond any printer", headerOf(CUPS_CSPACE_SW, 8, 100, 4, 100, 100000), 4, 100},
+    };
+    int salt = 20;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::string job = uniqueJobId(salt++);
+        std::vector<std::string> argv = args(job, "");
+#ifndef __SANITIZE_ADDRESS__
+        // Room for a page, not for a buffer sized from a hostile header: a
+        // converter that tried would be ended by the allocation failure.
+        argv.insert(argv.begin(), {"/usr/bin/prlimit", "--as=1500000000", "--"});
+#endif
+        testutil::Process converter(argv, env("QZP749.ppd"));
+        converter.writeInput(hostileStream(r.h, r.rows, r.rowBytes));
+        converter.closeInput();
+        // The converter posts an empty job for the filter and waits for
+        // the filter's end, unless it died.
+        testutil::ChannelReader filter(std::stoi(job));
+        int status = 0;
+        for (int i = 0; i < 100 && !converter.waitFor(50, status); ++i)
+            if (testutil::exists(jobfiles::redPlanePath(dir, job, 1)))
+                break;
+        filter.open();
+        filter.remove();
+        ASSERT_TRUE(converter.waitFor(10000, status));
+        EXPECT_EQ(status, 1) << converter.err();   // an error, not a death
+        EXPECT_NE(converter.err().find("ERROR:"), std::string::npos) << converter.err();
+        EXPECT_EQ(testutil::listDir(dir), std::vector<std::string>{});
+    }
+}

@@ -12,6 +12,7 @@
 #include "tcp_printer.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/sem.h>
 #include <sys/shm.h>
 #include <unistd.h>
@@ -349,5 +350,42 @@ TEST_F(EndToEnd, QZP749TwoSidedJobGoesOnWhenTheUserConfirms)
     expectShape(plane(pages[1].red), plane(pages[1].black), kStamp, "second side: page 1");
     const auto commands = model749.commands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), "Sides=OneSided;"), commands.end());
+    expectNothingLeft(job);
+}
+
+TEST_F(EndToEnd, AConverterKilledInTheChainEndsTheQZP847JobWithThePrinterUnlocked)
+{
+    const int job = print("q847");
+    // The converter is killed as soon as it runs: long before it has
+    // converted the document and posted anything, while the QZP847D filter
+    // holds the printer locked and waits for the job's values.
+    const std::string record = jobfiles::pidRecordPath(cups->printFilesDir(), std::to_string(job));
+    pid_t converter = 0;
+    for (int i = 0; i < 30000 && converter <= 0; ++i) {
+        std::ifstream in(record);
+        if (!(in >> converter))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_GT(converter, 0) << "the converter never started";
+    ASSERT_EQ(kill(converter, SIGKILL), 0);
+
+    auto unlocked = [&] {
+        const auto commands = model847.commands();
+        return std::find(commands.begin(), commands.end(), "UnlockPrinter?") != commands.end();
+    };
+    for (int i = 0; i < 1500 && !(unlocked() && channelGone(job)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto commands = model847.commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "LockPrinter?"), commands.end());
+    EXPECT_TRUE(unlocked()) << "the printer was left locked";
+    const std::string jobTag = "[Job " + std::to_string(job) + "] ";
+    std::istringstream log(cups->errorLog());
+    bool reported = false;
+    for (std::string line; std::getline(log, line);)
+        reported = reported || (line.find(jobTag) != std::string::npos
+                                && line.find("the raster converter ended") != std::string::npos);
+    EXPECT_TRUE(reported);
+    for (int i = 0; i < 500 && !(channelGone(job) && printFiles().empty()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     expectNothingLeft(job);
 }

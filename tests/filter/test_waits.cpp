@@ -169,6 +169,7 @@ TEST(Waits, AConverterThatDiesEndsTheJobCleanly)
         {"749d", false, 1, 1},    // after page 1, page 2 half-written
         {"847d", false, 1, 1},
         {"749d", false, 0, 0},    // after the values, before any page
+        {"847d", false, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.model) + " dies after " + std::to_string(c.diesAfter));
