@@ -9,6 +9,9 @@
 #   ./run.sh demo usb  the same job over USB (CUPS's usb backend, an emulated USB printer)
 #   ./run.sh package   build the Debian package (build-package/*.deb)
 #   ./run.sh screenshots  pictures of the status monitor and the settings tool's windows (Xvfb), in a folder it prints
+#   ./run.sh faults    print jobs through a private CUPS to simulated printers while faults are injected
+#                      (silent printer, SIGTERM, killed converter, USB unplug, state files, held locks,
+#                      three jobs and a monitor on the flag file); one line per scenario, exit 1 on a failure
 #   ./run.sh bench     build every benchmark under bench/ (build-bench/, optimised) and run them all: each figure
 #                      against its reference and its target, then a summary; exit 0 unless one could not run
 #   ./run.sh fuzz [seconds]  build the parsers' libFuzzer harnesses (clang, ASan/UBSan, build-fuzz/) and run
@@ -212,6 +215,14 @@ fuzz() {
   echo "== fuzz: no findings"
 }
 
+faults() {  # [morv-faults arguments: --seed N, --only NAME, --quick]
+  deps
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build -j"$JOBS" --target morv-faults
+  # Bounded: the full run takes a few minutes; ten at most.
+  exec timeout --kill-after=10 600 build/tests/faults/morv-faults "$@"
+}
+
 case "${1:-}" in
   deps) deps ;;
   build) deps; build ;;
@@ -221,5 +232,6 @@ case "${1:-}" in
   screenshots) shift; screenshots "$@" ;;
   bench) bench ;;
   fuzz) shift; fuzz "$@" ;;
-  *) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+  faults) shift; faults "$@" ;;
+  *) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
 esac

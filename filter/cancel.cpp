@@ -71,6 +71,14 @@ void cancel_job(int signum)
     teardownChannel();
     int r = CancelJobOK();
     dlog("CancelJobOK result %d", r);
+    // A cancelled job never reaches the unlock of its end: a printer that
+    // this job locked is released here, or it would stay locked to this
+    // computer and hold every other computer's jobs.  One request with its
+    // bounded retries; a printer that is gone costs its time-outs only.
+    if (printerMayBeLocked()) {
+        int u = UnlockPrinter();
+        dlog("UnlockPrinter result %d", u);
+    }
     if (cancel_job_flag == 1) {
         cancel_job_flag = 0;
         if (kModel.secondEntryClears)

@@ -203,12 +203,20 @@ void StartOfJob()
     printf_msg("AutoContinue=0;", 1, kDrainTimeout);
 }
 
+namespace {
+bool g_mayBeLocked = false;
+}  // namespace
+
+bool printerMayBeLocked() { return g_mayBeLocked; }
+
 int LockPrinter()
 {
     char answer[kAnswerSize + 1] = {};
+    g_mayBeLocked = true;
     if (!ask(nullptr, "LockPrinter?", kModel.lock, answer, 2000000, false))
         return 6;
     unsigned code = answerCode(answer);
+    g_mayBeLocked = code == 2 || code == 6244;
     Response_status(code);
     if (code == 2 || code == 6244)
         return 0;
@@ -261,6 +269,8 @@ int Status()
     Flag_communication = 0;
     unsigned code = answerCode(answer);
     Response_status(code);
+    if (Response_status_lever(code) == 3)
+        g_mayBeLocked = false;
     switch (Response_status_lever(code)) {
     case 5: return 5;
     case 2: return 2;
@@ -405,6 +415,8 @@ int UnlockPrinter()
     }
     unsigned code = answerCode(answer);
     Response_status(code);
+    if (Response_status_lever(code) == 3)
+        g_mayBeLocked = false;
     switch (Response_status_lever(code)) {
     case 5: return 5;
     case 3: return 3;

@@ -28,6 +28,12 @@ void EndOfJob();
 int UnlockPrinter();
 void CheckUnlockPrinter(int lockFailed, int copies);
 
+// True from a "LockPrinter?" that locked the printer (or whose answer never
+// came: the printer may have locked) until an "UnlockPrinter?" that the
+// printer answered with "unlocked".  A cancelled job releases the printer
+// while this holds.
+bool printerMayBeLocked();
+
 // Code of an answer: its first word, cut to 4 characters, as a decimal
 // number (0 when it does not start with a digit).
 unsigned answerCode(const char *answer);

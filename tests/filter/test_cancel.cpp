@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -28,7 +29,9 @@ TEST(Cancel, ThePrinterCancelsTheJob)
     job.printer.script("Status?", {"0004"});   // after page 1's black plane
     ASSERT_EQ(job.runJob(), 0) << job.bench.errText();
     EXPECT_EQ(job.printer.count("CancelJob?"), 2u);   // from the status check, then from the cancellation
-    EXPECT_EQ(job.printer.count("UnlockPrinter?"), 0u);
+    // The printer that the job locked is released after the cancellation.
+    EXPECT_EQ(job.printer.count("UnlockPrinter?"), 1u);
+    EXPECT_EQ(job.printer.commands().back(), "UnlockPrinter?");
     EXPECT_EQ(job.printer.count("Event=EndOfJob;"), 0u);
     auto pages = job.printer.pages();
     ASSERT_EQ(pages.size(), 1u);
@@ -55,14 +58,17 @@ TEST(Cancel, SigtermInTheMiddleOfAPlaneNeverCutsAPackage)
         ASSERT_EQ(job.runJob(), 0) << job.bench.errText();
         std::vector<std::string> wire = job.printer.wireItems();
         ASSERT_FALSE(wire.empty());
-        // Whole packages only, then the cancel request; nothing after the page.
+        // Whole packages only, then the cancel request; nothing of the page after it.
         size_t cancelAt = 0;
         for (size_t i = 0; i < wire.size(); ++i)
             if (wire[i] == "CancelJob?")
                 cancelAt = i;
         ASSERT_GT(cancelAt, 0u);
         EXPECT_EQ(job.printer.count("Event=EndofPlane;"), 0u);
-        EXPECT_EQ(job.printer.count("UnlockPrinter?"), 0u);
+        // The cancel request, then the printer is released.
+        EXPECT_EQ(job.printer.count("UnlockPrinter?"), 1u);
+        EXPECT_EQ(wire.back(), "UnlockPrinter?");
+        EXPECT_EQ(wire[cancelAt + 1], "UnlockPrinter?");
         std::string log = job.readBin("qzpdouble_print_log");
         EXPECT_TRUE(contains(log, "Print Job Canceled from the Computer or USB Lost Connect\n")) << log;
         EXPECT_TRUE(job.hasMessage("INFO: " + std::string(std::string(model) == "749d" ? "打印机连接失败" : "通讯错误") +
@@ -175,4 +181,43 @@ TEST(Cancel, LockThatIsNeverAnsweredReportsTheConnectionFailure)
     EXPECT_EQ(job.printer.count("UnlockPrinter?"), 1u);
     EXPECT_FALSE(job.ipcLeft());
     EXPECT_TRUE(job.printFiles().empty());
+}
+
+TEST(Cancel, ACancelledJobReleasesThePrinterItLocked)
+{
+    // Cancelled by the computer before the lock, while locked, and by the
+    // printer; and a printer that refused the lock is not asked to unlock
+    // by the cancellation (the job's own unlock already did).
+    struct Case { const char *why; int termAtCommand; const char *lockAnswer; size_t unlocks; };
+    const Case cases[] = {
+        {"SIGTERM at the first command", 1, nullptr, 1},   // the lock request may have locked it
+        {"SIGTERM inside the job", 12, nullptr, 1},
+        {"lock never granted", 0, "1002", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        JobFixture job("749d");
+        job.pages(2);
+        int commands = 0;
+        job.printer.setObserver([&](const printersim::ZqlEvent &e, size_t) {
+            if (e.kind == printersim::ZqlEvent::Command && ++commands == c.termAtCommand)
+                kill(job.bench.pid(), SIGTERM);
+        });
+        if (c.lockAnswer) {
+            job.printer.scriptForever("LockPrinter?", c.lockAnswer);
+            job.start();
+            // Asked again every 2 s for as long as the job lives.
+            for (int i = 0; i < 10000 && job.printer.count("LockPrinter?") < 3; ++i)
+                usleep(1000);
+            kill(job.bench.pid(), SIGTERM);
+            ASSERT_EQ(job.finish(), 0);
+        } else {
+            ASSERT_EQ(job.runJob(), 0) << job.bench.errText();
+        }
+        EXPECT_EQ(job.printer.count("UnlockPrinter?"), c.unlocks);
+        if (c.unlocks) {
+            EXPECT_EQ(job.printer.commands().back(), "UnlockPrinter?");
+        }
+        EXPECT_FALSE(job.ipcLeft());
+    }
 }
