@@ -50,6 +50,11 @@ void checkLeftovers(Failures &out, const std::vector<std::string> &commands, int
 {
     if (!printerUnlocked(commands))
         out.push_back("printer left locked");
+    checkNothingLeft(out, jobKey, printFilesDir, jobId);
+}
+
+void checkNothingLeft(Failures &out, int jobKey, const std::string &printFilesDir, const std::string &jobId)
+{
     if (!channelGone(jobKey))
         out.push_back("IPC object left");
     const std::vector<std::string> files = jobFilesLeft(printFilesDir, jobId);

@@ -21,8 +21,12 @@ bool channelGone(int jobKey);
 // print-files directory.
 std::vector<std::string> jobFilesLeft(const std::string &printFilesDir, const std::string &jobId);
 
-// Adds the failures of the common checks to `out`.  `commands` is the
-// printer's transcript.
+// Adds the failures of the job's own leftovers to `out`: its channel and
+// its page files.
+void checkNothingLeft(Failures &out, int jobKey, const std::string &printFilesDir, const std::string &jobId);
+
+// Adds the failures of the common checks to `out`: the printer's lock (from
+// `commands`, the printer's transcript) and checkNothingLeft.
 void checkLeftovers(Failures &out, const std::vector<std::string> &commands, int jobKey,
                     const std::string &printFilesDir, const std::string &jobId);
 

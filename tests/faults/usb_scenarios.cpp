@@ -56,7 +56,9 @@ void unplugMidExchange(int runs, std::mt19937_64 &random, const std::function<vo
             continue;
         }
         std::string what = "unplugged after command " + std::to_string(point);
+        bool pulledOut = false;
         if (eventually([&] { return model.commands().size() >= from + static_cast<size_t>(point); }, 60.0)) {
+            pulledOut = true;
             UsbBehaviour pulled = bus.behaviour(id);
             pulled.unplugAfterWrite = true;
             bus.setBehaviour(id, pulled);
@@ -77,7 +79,17 @@ void unplugMidExchange(int runs, std::mt19937_64 &random, const std::function<vo
             return std::vector<std::string>(all.begin() + static_cast<long>(std::min(from, all.size())), all.end());
         };
         eventually([&] { return printerUnlocked(since()); }, 3.0);
-        checkLeftovers(f, since(), job, rig.cups().printFilesDir(), std::to_string(job));
+        // A job that lost its printer cannot reach it any more: its
+        // "UnlockPrinter?" dies with the usb backend, and the printer keeps
+        // the lock of this computer.  What must hold is that the printer is
+        // not lost to it: the next job of this computer, on the printer
+        // plugged in again, locks it, prints and releases it (checked
+        // below, with the printer's lock).  A job that ended before the
+        // cable was pulled is checked in full.
+        if (pulledOut)
+            checkNothingLeft(f, job, rig.cups().printFilesDir(), std::to_string(job));
+        else
+            checkLeftovers(f, since(), job, rig.cups().printFilesDir(), std::to_string(job));
         // The printer back on the bus takes the next job of this computer.
         const size_t nextFrom = model.commands().size();
         const int next = rig.print("q749usb", {}, why);
