@@ -24,7 +24,8 @@ target_link_libraries(finger_window_tests PRIVATE setup_finger setup_resources s
 gtest_discover_tests(finger_window_tests
   TEST_PREFIX "setup."
   DISCOVERY_MODE PRE_TEST
-  PROPERTIES ENVIRONMENT "LD_PRELOAD=${MORV_UMOCKDEV_PRELOAD}" LABELS "setup;usb" TIMEOUT 120)
+  PROPERTIES ENVIRONMENT "LD_PRELOAD=${MORV_UMOCKDEV_PRELOAD}" TIMEOUT 120)
+morv_discovered_test_labels(finger_window_tests setup usb)
 
 add_executable(finger_printer_tests finger_printer_test.cpp)
 target_link_libraries(finger_printer_tests PRIVATE printersim_model printersim_tcp printersim_usb_client
@@ -34,4 +35,5 @@ add_dependencies(finger_printer_tests morv-usbsim-run)
 gtest_discover_tests(finger_printer_tests
   TEST_PREFIX "setup."
   DISCOVERY_MODE PRE_TEST
-  PROPERTIES LABELS "setup;printersim" TIMEOUT 60)
+  PROPERTIES TIMEOUT 60)
+morv_discovered_test_labels(finger_printer_tests setup printersim)

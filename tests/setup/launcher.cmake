@@ -17,7 +17,8 @@ add_dependencies(setup_launcher_tests printsetup pdfReader)
 gtest_discover_tests(setup_launcher_tests
   TEST_PREFIX "setup."
   DISCOVERY_MODE PRE_TEST
-  PROPERTIES LABELS "setup;launcher" TIMEOUT 60)
+  PROPERTIES TIMEOUT 60)
+morv_discovered_test_labels(setup_launcher_tests setup launcher)
 
 # The help documents: page count and sizes, the Chinese font embedded, the
 # texts that a reader looks for.

@@ -20,7 +20,8 @@ target_link_libraries(margin_window_tests PRIVATE setup_margin setup_resources s
 gtest_discover_tests(margin_window_tests
   TEST_PREFIX "setup."
   DISCOVERY_MODE PRE_TEST
-  PROPERTIES ENVIRONMENT "LD_PRELOAD=${MORV_UMOCKDEV_PRELOAD}" LABELS "setup;usb" TIMEOUT 120)
+  PROPERTIES ENVIRONMENT "LD_PRELOAD=${MORV_UMOCKDEV_PRELOAD}" TIMEOUT 120)
+morv_discovered_test_labels(margin_window_tests setup usb)
 
 # Pictures of the fingerprint and margin windows on an emulated printer under
 # Xvfb, for review (scripts/screenshots.sh); not a test.

@@ -33,7 +33,8 @@ target_link_libraries(setup_network_usb_tests PRIVATE setup_network setup_test_b
 gtest_discover_tests(setup_network_usb_tests
   TEST_PREFIX "setup.network."
   DISCOVERY_MODE PRE_TEST
-  PROPERTIES ENVIRONMENT "LD_PRELOAD=${MORV_UMOCKDEV_PRELOAD}" LABELS "setup;usb" TIMEOUT 60)
+  PROPERTIES ENVIRONMENT "LD_PRELOAD=${MORV_UMOCKDEV_PRELOAD}" TIMEOUT 60)
+morv_discovered_test_labels(setup_network_usb_tests setup usb)
 
 # A picture of the window after a read, for review (scripts/screenshots.sh);
 # not a test.

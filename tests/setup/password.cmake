@@ -15,4 +15,5 @@ target_compile_definitions(setup_password_tests PRIVATE
 gtest_discover_tests(setup_password_tests
   TEST_PREFIX "setup."
   DISCOVERY_MODE PRE_TEST
-  PROPERTIES LABELS "setup;password" TIMEOUT 60)
+  PROPERTIES TIMEOUT 60)
+morv_discovered_test_labels(setup_password_tests setup password)
