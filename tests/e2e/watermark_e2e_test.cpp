@@ -14,7 +14,6 @@
 #include "watermark/watermark.h"
 #include "ui_watermark.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QSlider>
 
@@ -224,18 +223,4 @@ TEST_F(WatermarkToPaper, DesignedWatermarkIsPrintedUnderThePage)
             stray += plain.get(x, y);
     EXPECT_EQ(plain.width, kWidth);
     EXPECT_EQ(stray, 0);
-}
-
-int main(int argc, char **argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
-
-// Sanitizer builds: Qt's offscreen platform plugin never frees its screen.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libqoffscreen.so\n";
 }

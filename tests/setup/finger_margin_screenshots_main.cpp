@@ -6,8 +6,10 @@
 
 #include "finger.h"
 #include "margin_adjustment.h"
+#include "message_box_catcher.h"
 #include "preload.h"
 #include "printer_model.h"
+#include "setup_test_env.h"
 #include "ui_finger.h"
 #include "ui_margin_adjustment.h"
 #include "usb_window_support.h"
@@ -21,11 +23,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-extern "C" const char *__asan_default_options()
-{
-    return "verify_asan_link_order=0";
-}
 
 namespace {
 
@@ -57,7 +54,8 @@ int main(int argc, char **argv)
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
     // A private base directory for the password file, the fast clock.
-    setuptest::setUpEnvironment();
+    setenv("MORV_TIME_SCALE", "0.001", 0);
+    setuptest::setUp();
     // The X server runs without the preload; this process keeps it.
     const std::string preload = std::getenv("LD_PRELOAD") ? std::getenv("LD_PRELOAD") : "";
     unsetenv("LD_PRELOAD");
@@ -79,7 +77,7 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     QDir().mkpath(out);
-    setuptest::BoxCatcher boxes;   // answers the information boxes
+    setuptest::MessageBoxCatcher boxes;   // answers the information boxes
     int status = 0;
     {
         Finger w;

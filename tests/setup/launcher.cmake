@@ -5,11 +5,11 @@ find_package(Qt5 REQUIRED COMPONENTS Widgets)
 include(GoogleTest)
 
 add_executable(setup_launcher_tests
-  qt_test_main.cpp
   launcher_test.cpp
   resources_test.cpp
   pdfreader_test.cpp)
 target_link_libraries(setup_launcher_tests PRIVATE setup_launcher setup_resources setup_test_support morv_testutil)
+morv_qt_test_main(setup_launcher_tests)
 target_compile_definitions(setup_launcher_tests PRIVATE
   PRINTSETUP="$<TARGET_FILE:printsetup>"
   PDFREADER="$<TARGET_FILE:pdfReader>")

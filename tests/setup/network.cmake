@@ -19,17 +19,13 @@ gtest_discover_tests(setup_network_unit_tests
   DISCOVERY_MODE PRE_TEST
   PROPERTIES LABELS setup TIMEOUT 60)
 
-add_library(setup_test_boxes STATIC network/message_box_catcher.cpp)
-target_include_directories(setup_test_boxes PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/network)
-target_link_libraries(setup_test_boxes PUBLIC Qt5::Widgets)
-
 add_executable(setup_network_usb_tests
-  network/usb_test_main.cpp
   network/address_sim_test.cpp
   network/window_test.cpp)
 target_include_directories(setup_network_usb_tests PRIVATE ${MORV_QT_PRINTERS_DIR})
-target_link_libraries(setup_network_usb_tests PRIVATE setup_network setup_test_boxes morv_log_capture
+target_link_libraries(setup_network_usb_tests PRIVATE setup_network setup_test_support morv_log_capture
   printersim_usb printersim_tcp printersim_bench GTest::gtest)
+morv_qt_test_main(setup_network_usb_tests USB_PRELOAD)
 gtest_discover_tests(setup_network_usb_tests
   TEST_PREFIX "setup.network."
   DISCOVERY_MODE PRE_TEST

@@ -13,9 +13,10 @@ target_link_libraries(watermark_test_support PUBLIC setup_watermark Qt5::Widgets
 add_executable(watermark_generate_helper watermark/generate_helper.cpp)
 target_link_libraries(watermark_generate_helper PRIVATE setup_watermark setup_resources Qt5::Widgets)
 
-add_executable(watermark_window_test watermark/watermark_window_test.cpp watermark/qt_test_main.cpp)
-target_link_libraries(watermark_window_test PRIVATE watermark_test_support setup_resources morv_converter
-  GTest::gtest)
+add_executable(watermark_window_test watermark/watermark_window_test.cpp)
+target_link_libraries(watermark_window_test PRIVATE watermark_test_support setup_test_support setup_resources
+  morv_converter GTest::gtest)
+morv_qt_test_main(watermark_window_test)
 target_compile_definitions(watermark_window_test PRIVATE
   GENERATE_HELPER="$<TARGET_FILE:watermark_generate_helper>")
 add_dependencies(watermark_window_test watermark_generate_helper)

@@ -17,11 +17,6 @@
 #include <cstdlib>
 #include <string>
 
-extern "C" const char *__asan_default_options()
-{
-    return "verify_asan_link_order=0";
-}
-
 namespace {
 
 void settle(int ms)

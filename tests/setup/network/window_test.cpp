@@ -82,7 +82,7 @@ protected:
     void expectOneBox(QMessageBox::Icon icon, const QString &title, const QString &text)
     {
         ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.texts().join(" | ").toStdString();
-        const CaughtBox &box = boxes.boxes.front();
+        const setuptest::CaughtBox &box = boxes.boxes.front();
         EXPECT_EQ(box.icon, icon);
         EXPECT_EQ(box.title, title);
         EXPECT_EQ(box.text, text);
@@ -93,7 +93,7 @@ protected:
     }
 
     printersim::usb::EmulatedUsbBus bus;
-    MessageBoxCatcher boxes;
+    setuptest::MessageBoxCatcher boxes;
     LogCapture log;
     std::unique_ptr<MainWindow> w;   // after the bus: gone before it
 };
@@ -169,7 +169,7 @@ TEST_F(NetworkWindow, SaveShowsTheNoticeFirstThenReadsBack)
     std::vector<std::string> commandsAtBox;
     QStringList fieldsAtBox;
     bool heldAtBox = true;
-    boxes.onShow = [&](const CaughtBox &) {
+    boxes.onShow = [&](const setuptest::CaughtBox &) {
         commandsAtBox = bus.model(id).commands();
         fieldsAtBox = fields();
         heldAtBox = w->usb->dev_handle != nullptr || !bus.usbfs(id).claimedInterfaces().empty();
@@ -359,7 +359,7 @@ TEST_F(NetworkWindow, BusyInterface)
 
     type("10.0.0.7", "255.0.0.0", "10.0.0.1");
     bool heldAtBox = true;
-    boxes.onShow = [&](const CaughtBox &) { heldAtBox = w->usb->dev_handle != nullptr; };
+    boxes.onShow = [&](const setuptest::CaughtBox &) { heldAtBox = w->usb->dev_handle != nullptr; };
     w->ui->btn_save->click();
     expectOneBox(QMessageBox::Critical, kErrorTitle, kWriteFailed);
     EXPECT_FALSE(heldAtBox);
