@@ -1,7 +1,7 @@
 // Real print jobs: PDFs sent with lp through a private CUPS scheduler (the
 // standard chain, the driver's converter and filter, the socket backend) to
 // simulated printers on TCP.
-#include "ipc_cleanup.h"
+#include "e2e_jobs.h"
 #include "jbig_codec.h"
 #include "jobfiles.h"
 #include "pdf_writer.h"
@@ -12,15 +12,12 @@
 #include "tcp_printer.h"
 
 #include <gtest/gtest.h>
-#include <sys/sem.h>
-#include <sys/shm.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -43,18 +40,8 @@ using e2e::kSeal;
 using e2e::kStamp;
 using e2e::onPlane;
 
-std::string readText(const std::string &path)
-{
-    std::ifstream in(path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool channelGone(int jobId)
-{
-    return semget(jobId, 0, 0) < 0 && shmget(jobId, 0, 0) < 0;
-}
+using e2e::channelGone;
+using e2e::readText;
 
 constexpr int kJobsPerTest = 20;
 
@@ -69,12 +56,8 @@ protected:
     {
         if (!isRoot())
             GTEST_SKIP() << "a private cupsd needs root";
-        e2e::CupsSetup setup;
-        setup.filters = {FILTER_749, FILTER_847, CONVERTER};
-        setup.cancelProgram = CANCEL_PROGRAM;
-        setup.mimeFiles = {MIME_DIR "/morv.types", MIME_DIR "/morv.convs"};
-        setup.postinst = POSTINST;
-        setup.firstJobId = firstJob = e2e::distinctFirstJobId(kJobsPerTest);
+        const e2e::CupsSetup setup = e2e::driverSetup(kJobsPerTest);
+        firstJob = setup.firstJobId;
         cups = std::make_unique<e2e::PrivateCups>(setup);
         std::string why;
         ASSERT_TRUE(cups->start(why)) << why;
@@ -90,21 +73,13 @@ protected:
 
     void TearDown() override
     {
-        if (HasFailure() && cups) {
-            // The jobs' part of the scheduler's log.
-            std::istringstream log(cups->errorLog());
-            std::cerr << "---- error_log (jobs)\n";
-            for (std::string line; std::getline(log, line);)
-                if (line.find("[Job ") != std::string::npos && line.find("envp[") == std::string::npos)
-                    std::cerr << line << '\n';
-            std::cerr << "----\n";
-        }
+        if (HasFailure() && cups)
+            e2e::reportJobLog(*cups);
         printer749.stop();
         printer847.stop();
         cups.reset();
         // Channels of jobs that did not end as they should.
-        for (int job = firstJob; firstJob > 0 && job < firstJob + kJobsPerTest; ++job)
-            testutil::removeChannel(job);
+        e2e::removeChannels(firstJob, kJobsPerTest);
     }
 
     static std::string uri(const TcpPrinter &p) { return "socket://127.0.0.1:" + std::to_string(p.port()); }
@@ -117,21 +92,11 @@ protected:
         return id;
     }
 
-    bool waitCompleted(int job)
-    {
-        return cups->waitJob(job, [](int s) { return s >= IPP_JSTATE_CANCELED; }, kJobMillis)
-               && cups->jobState(job) == IPP_JSTATE_COMPLETED;
-    }
+    bool waitCompleted(int job) { return e2e::waitCompleted(*cups, job, kJobMillis); }
 
     Bitmap plane(const std::string &data) { return e2e::decodedPlane(data); }
 
-    std::vector<std::string> printFiles() const
-    {
-        std::vector<std::string> names;
-        for (const auto &e : std::filesystem::directory_iterator(cups->printFilesDir()))
-            names.push_back(e.path().filename().string());
-        return names;
-    }
+    std::vector<std::string> printFiles() const { return e2e::printFiles(*cups); }
 
     void expectNothingLeft(int job)
     {

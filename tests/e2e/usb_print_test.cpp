@@ -13,7 +13,7 @@
 // "signals" keyword exists.
 #include "usb_bus.h"
 
-#include "ipc_cleanup.h"
+#include "e2e_jobs.h"
 #include "monitor_test_env.h"
 #include "preload.h"
 #include "printer_identity.h"
@@ -24,15 +24,12 @@
 #include "ui_printstatemonitor.h"
 
 #include <gtest/gtest.h>
-#include <sys/sem.h>
-#include <sys/shm.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -62,13 +59,8 @@ const Family k749{"q749usb", "QZP7494DN", "QZP749.ppd", {"OSVersion=Linux;", "Ev
                   "RasterObject.Height=7016;"};
 const Family k847{"q847usb", "QZP847DN", "QZP847.ppd", {"Event=StartOfJob;"}, "RasterObject.Height=7008;"};
 
-std::string readText(const std::string &path)
-{
-    std::ifstream in(path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using e2e::channelGone;
+using e2e::readText;
 
 std::string lastLine(const std::string &content)
 {
@@ -78,11 +70,6 @@ std::string lastLine(const std::string &content)
         if (!line.empty())
             last = line;
     return last;
-}
-
-bool channelGone(int jobId)
-{
-    return semget(jobId, 0, 0) < 0 && shmget(jobId, 0, 0) < 0;
 }
 
 // Commands of `all` that appear in `wanted`, in their order.
@@ -114,12 +101,8 @@ protected:
             GTEST_SKIP() << "a private cupsd needs root";
         id749 = bus.plug(DeviceDescription::printer(*printersim::usb::productIdOf(k749.model)));
         id847 = bus.plug(DeviceDescription::printer(*printersim::usb::productIdOf(k847.model)));
-        e2e::CupsSetup setup;
-        setup.filters = {FILTER_749, FILTER_847, CONVERTER};
-        setup.cancelProgram = CANCEL_PROGRAM;
-        setup.mimeFiles = {MIME_DIR "/morv.types", MIME_DIR "/morv.convs"};
-        setup.postinst = POSTINST;
-        setup.firstJobId = firstJob = e2e::distinctFirstJobId(kJobsPerTest);
+        e2e::CupsSetup setup = e2e::driverSetup(kJobsPerTest);
+        firstJob = setup.firstJobId;
         setup.ppds = {PPD_DIR "/QZP749.ppd", PPD_DIR "/QZP847.ppd"};
         setup.usbPreload = printersim::usb::preloadVariable();
         setup.environment = {"UMOCKDEV_DIR=" + bus.rootDir()};
@@ -139,17 +122,10 @@ protected:
 
     void TearDown() override
     {
-        if (HasFailure() && cups) {
-            std::istringstream log(cups->errorLog());
-            std::cerr << "---- error_log (jobs)\n";
-            for (std::string line; std::getline(log, line);)
-                if (line.find("[Job ") != std::string::npos && line.find("envp[") == std::string::npos)
-                    std::cerr << line << '\n';
-            std::cerr << "----\n";
-        }
+        if (HasFailure() && cups)
+            e2e::reportJobLog(*cups);
         cups.reset();
-        for (int job = firstJob; firstJob > 0 && job < firstJob + kJobsPerTest; ++job)
-            testutil::removeChannel(job);
+        e2e::removeChannels(firstJob, kJobsPerTest);
     }
 
     // The device URI the usb backend gives the printer.
@@ -167,19 +143,9 @@ protected:
         return id;
     }
 
-    bool waitEnded(int job) const
-    {
-        return cups->waitJob(job, [](int s) { return s >= IPP_JSTATE_CANCELED; }, kJobMillis);
-    }
-    bool waitCompleted(int job) const { return waitEnded(job) && cups->jobState(job) == IPP_JSTATE_COMPLETED; }
-
-    std::vector<std::string> printFiles() const
-    {
-        std::vector<std::string> names;
-        for (const auto &e : std::filesystem::directory_iterator(cups->printFilesDir()))
-            names.push_back(e.path().filename().string());
-        return names;
-    }
+    bool waitEnded(int job) const { return e2e::waitEnded(*cups, job, kJobMillis); }
+    bool waitCompleted(int job) const { return e2e::waitCompleted(*cups, job, kJobMillis); }
+    std::vector<std::string> printFiles() const { return e2e::printFiles(*cups); }
 
     void expectNothingLeft(int job)
     {
