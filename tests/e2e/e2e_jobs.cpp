@@ -6,6 +6,7 @@
 #include <sys/sem.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -69,6 +70,28 @@ std::string readText(const std::string &path)
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+Milestones testDocumentMilestones(const std::vector<std::string> &commands, const std::vector<std::string> &start,
+                                  const std::string &pageHeight)
+{
+    const std::vector<std::string> page = {"Resolution=600x600;", "MediaSize=na_a4_210x297mm;",
+                                           "RasterObject.Width=4960;", pageHeight, "Event=EndofPlane;",
+                                           "Event=EndOfPage;"};
+    std::vector<std::string> wanted = {"LockPrinter?", "OSVersion=Linux;", "Event=StartOfJob0;",
+                                       "Event=StartOfJob;", "Event=EndOfJob;", "UnlockPrinter?"};
+    wanted.insert(wanted.end(), page.begin(), page.end());
+    Milestones m;
+    for (const std::string &c : commands)
+        if (std::find(wanted.begin(), wanted.end(), c) != wanted.end())
+            m.seen.push_back(c);
+    m.expected = {"LockPrinter?"};
+    m.expected.insert(m.expected.end(), start.begin(), start.end());
+    for (int p = 0; p < 2; ++p)
+        m.expected.insert(m.expected.end(), page.begin(), page.end());
+    m.expected.push_back("Event=EndOfJob;");
+    m.expected.push_back("UnlockPrinter?");
+    return m;
 }
 
 }  // namespace e2e

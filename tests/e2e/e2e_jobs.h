@@ -35,4 +35,15 @@ void reportJobLog(const PrivateCups &cups);
 
 std::string readText(const std::string &path);
 
+// The milestones of a job of the two-page test document among the commands
+// a printer received (`seen`, in their order), and what they must be
+// (`expected`): the lock, the family's start of job, each page's settings
+// and ends, the end of the job, the unlock.
+struct Milestones {
+    std::vector<std::string> seen;
+    std::vector<std::string> expected;
+};
+Milestones testDocumentMilestones(const std::vector<std::string> &commands, const std::vector<std::string> &start,
+                                  const std::string &pageHeight);
+
 }  // namespace e2e

@@ -111,16 +111,6 @@ protected:
     std::string document;
 };
 
-// Commands of `all` that appear in `wanted`, in their order.
-std::vector<std::string> subsequence(const std::vector<std::string> &all, const std::vector<std::string> &wanted)
-{
-    std::vector<std::string> seen;
-    for (const std::string &c : all)
-        if (std::find(wanted.begin(), wanted.end(), c) != wanted.end())
-            seen.push_back(c);
-    return seen;
-}
-
 }  // namespace
 
 TEST_F(EndToEnd, TwoPagesInBlackAndRedOnBothModels)
@@ -140,20 +130,8 @@ TEST_F(EndToEnd, TwoPagesInBlackAndRedOnBothModels)
         const int job = print(c.queue);
         ASSERT_TRUE(waitCompleted(job)) << "job state " << cups->jobState(job);
 
-        const std::vector<std::string> commands = c.model->commands();
-        const std::vector<std::string> page = {"Resolution=600x600;", "MediaSize=na_a4_210x297mm;",
-                                               "RasterObject.Width=4960;", c.height, "Event=EndofPlane;",
-                                               "Event=EndOfPage;"};
-        std::vector<std::string> milestones = {"LockPrinter?", "OSVersion=Linux;", "Event=StartOfJob0;",
-                                               "Event=StartOfJob;", "Event=EndOfJob;", "UnlockPrinter?"};
-        milestones.insert(milestones.end(), page.begin(), page.end());
-        std::vector<std::string> expected = {"LockPrinter?"};
-        expected.insert(expected.end(), c.start.begin(), c.start.end());
-        for (int p = 0; p < 2; ++p)
-            expected.insert(expected.end(), page.begin(), page.end());
-        expected.push_back("Event=EndOfJob;");
-        expected.push_back("UnlockPrinter?");
-        EXPECT_EQ(subsequence(commands, milestones), expected);
+        const e2e::Milestones milestones = e2e::testDocumentMilestones(c.model->commands(), c.start, c.height);
+        EXPECT_EQ(milestones.seen, milestones.expected);
         for (const std::string &item : c.model->wireItems()) {
             if (item.find_first_not_of(' ') != std::string::npos) {
                 EXPECT_EQ(item.rfind("NET.", 0), 0u) << item;

@@ -26,13 +26,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 using converter::Bitmap;
@@ -61,26 +59,6 @@ const Family k847{"q847usb", "QZP847DN", "QZP847.ppd", {"Event=StartOfJob;"}, "R
 
 using e2e::channelGone;
 using e2e::readText;
-
-std::string lastLine(const std::string &content)
-{
-    std::istringstream in(content);
-    std::string line, last;
-    while (std::getline(in, line))
-        if (!line.empty())
-            last = line;
-    return last;
-}
-
-// Commands of `all` that appear in `wanted`, in their order.
-std::vector<std::string> subsequence(const std::vector<std::string> &all, const std::vector<std::string> &wanted)
-{
-    std::vector<std::string> seen;
-    for (const std::string &c : all)
-        if (std::find(wanted.begin(), wanted.end(), c) != wanted.end())
-            seen.push_back(c);
-    return seen;
-}
 
 // Waits in steps of 20 ms until `done` holds; false when `ms` have passed.
 bool eventually(const std::function<bool()> &done, int ms)
@@ -191,19 +169,8 @@ TEST_P(UsbPrintingFamily, TwoPagesInBlackAndRed)
     const int job = print(f.queue);
     ASSERT_TRUE(waitCompleted(job)) << "job state " << cups->jobState(job);
 
-    const std::vector<std::string> page = {"Resolution=600x600;", "MediaSize=na_a4_210x297mm;",
-                                           "RasterObject.Width=4960;", f.height, "Event=EndofPlane;",
-                                           "Event=EndOfPage;"};
-    std::vector<std::string> milestones = {"LockPrinter?", "OSVersion=Linux;", "Event=StartOfJob0;",
-                                           "Event=StartOfJob;", "Event=EndOfJob;", "UnlockPrinter?"};
-    milestones.insert(milestones.end(), page.begin(), page.end());
-    std::vector<std::string> expected = {"LockPrinter?"};
-    expected.insert(expected.end(), f.start.begin(), f.start.end());
-    for (int p = 0; p < 2; ++p)
-        expected.insert(expected.end(), page.begin(), page.end());
-    expected.push_back("Event=EndOfJob;");
-    expected.push_back("UnlockPrinter?");
-    EXPECT_EQ(subsequence(model(f).commands(), milestones), expected);
+    const e2e::Milestones milestones = e2e::testDocumentMilestones(model(f).commands(), f.start, f.height);
+    EXPECT_EQ(milestones.seen, milestones.expected);
     // On USB the commands go without the network prefix.
     for (const std::string &item : model(f).wireItems())
         EXPECT_NE(item.rfind("NET.", 0), 0u) << item;
@@ -346,7 +313,7 @@ TEST_F(UsbPrinting, QZP749TwoSidedJobConfirmedInTheMonitorThatWatchesThePrinter)
 
     confirm->click();
     EXPECT_FALSE(confirm->isVisible());
-    EXPECT_EQ(lastLine(readText(flagFile)).rfind(jobPrefix + "CODE=7777", 0), 0u) << readText(flagFile);
+    EXPECT_EQ(montest::lastLine(readText(flagFile)).rfind(jobPrefix + "CODE=7777", 0), 0u) << readText(flagFile);
     // The monitor goes on polling until the filter has unlocked the printer.
     ASSERT_TRUE(montest::waitUntil([&] { return claimsAtUnlock >= 0; }, 60000));
     w.statusTimer->stop();

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -46,6 +47,16 @@ void addQueue(PrintStateMonitor &w, const std::string &name, const std::string &
     callback_getPrinters(&w, &r);
     w.ui->ccb_printerName->addItem(QString::fromStdString(name));
     w.ui->ccb_printerName->setCurrentIndex(w.ui->ccb_printerName->count() - 1);
+}
+
+std::string lastLine(const std::string &content)
+{
+    std::istringstream in(content);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (!line.empty())
+            last = line;
+    return last;
 }
 
 void setAge(const std::string &path, int secondsAgo)

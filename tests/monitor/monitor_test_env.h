@@ -35,6 +35,8 @@ void addQueue(PrintStateMonitor &w, const std::string &name, const std::string &
 using qttest::readFile;
 using qttest::waitUntil;
 using qttest::writeFile;
+// The last line of a file's content that is not empty.
+std::string lastLine(const std::string &content);
 // Sets the file's modification time to `secondsAgo` before now.
 void setAge(const std::string &path, int secondsAgo);
 
