@@ -18,8 +18,7 @@ morv_discovered_test_labels(margin_window_tests setup usb)
 # Pictures of the fingerprint and margin windows on an emulated printer under
 # Xvfb, for review (scripts/screenshots.sh); not a test.
 if(TARGET setup_finger)
-  add_executable(finger_margin_screenshots finger_margin_screenshots_main.cpp ../monitor/xvfb_session.cpp)
-  target_include_directories(finger_margin_screenshots PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/../monitor)
+  add_executable(finger_margin_screenshots finger_margin_screenshots_main.cpp)
   target_link_libraries(finger_margin_screenshots PRIVATE setup_finger setup_margin setup_resources
     setup_usb_window_support printersim_usb)
 endif()

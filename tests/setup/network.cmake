@@ -34,6 +34,6 @@ morv_discovered_test_labels(setup_network_usb_tests setup usb)
 
 # A picture of the window after a read, for review (scripts/screenshots.sh);
 # not a test.
-add_executable(setup_network_screenshots network/screenshots_main.cpp ../monitor/xvfb_session.cpp)
+add_executable(setup_network_screenshots network/screenshots_main.cpp)
 target_include_directories(setup_network_screenshots PRIVATE ${MORV_QT_PRINTERS_DIR})
-target_link_libraries(setup_network_screenshots PRIVATE setup_network printersim_usb)
+target_link_libraries(setup_network_screenshots PRIVATE setup_network setup_test_support printersim_usb)

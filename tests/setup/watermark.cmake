@@ -25,11 +25,9 @@ gtest_discover_tests(watermark_window_test
   DISCOVERY_MODE PRE_TEST
   PROPERTIES LABELS setup TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
-# Pictures for review (scripts/screenshots.sh); not a test.  The private X
-# display is the monitor tests' own.
-add_executable(watermark_screenshots watermark/screenshots_main.cpp ${CMAKE_SOURCE_DIR}/tests/monitor/xvfb_session.cpp)
-target_include_directories(watermark_screenshots PRIVATE ${CMAKE_SOURCE_DIR}/tests/monitor)
-target_link_libraries(watermark_screenshots PRIVATE setup_watermark setup_resources Qt5::Widgets)
+# Pictures for review (scripts/screenshots.sh); not a test.
+add_executable(watermark_screenshots watermark/screenshots_main.cpp)
+target_link_libraries(watermark_screenshots PRIVATE setup_watermark setup_resources morv_qt_test_env Qt5::Widgets)
 target_compile_definitions(watermark_screenshots PRIVATE
   TEMPLATE_DIR="$<TARGET_PROPERTY:watermark_templates,MORV_TEMPLATE_DIR>")
 add_dependencies(watermark_screenshots watermark_templates)
