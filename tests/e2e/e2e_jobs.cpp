@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -62,14 +61,6 @@ void reportJobLog(const PrivateCups &cups)
         if (line.find("[Job ") != std::string::npos && line.find("envp[") == std::string::npos)
             std::cerr << line << '\n';
     std::cerr << "----\n";
-}
-
-std::string readText(const std::string &path)
-{
-    std::ifstream in(path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 Milestones testDocumentMilestones(const std::vector<std::string> &commands, const std::vector<std::string> &start,

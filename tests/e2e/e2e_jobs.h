@@ -33,8 +33,6 @@ void removeChannels(int firstJob, int jobs);
 // The jobs' lines of the scheduler's error log, on standard error.
 void reportJobLog(const PrivateCups &cups);
 
-std::string readText(const std::string &path);
-
 // The milestones of a job of the two-page test document among the commands
 // a printer received (`seen`, in their order), and what they must be
 // (`expected`): the lock, the family's start of job, each page's settings

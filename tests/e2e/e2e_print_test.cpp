@@ -2,6 +2,7 @@
 // standard chain, the driver's converter and filter, the socket backend) to
 // simulated printers on TCP.
 #include "e2e_jobs.h"
+#include "temp_tree.h"
 #include "jbig_codec.h"
 #include "jobfiles.h"
 #include "pdf_writer.h"
@@ -41,7 +42,7 @@ using e2e::kStamp;
 using e2e::onPlane;
 
 using e2e::channelGone;
-using e2e::readText;
+using testutil::readFile;
 
 constexpr int kJobsPerTest = 20;
 
@@ -243,10 +244,10 @@ TEST_F(EndToEnd, CancelDuringAPage)
     EXPECT_EQ(cups->jobState(job), IPP_JSTATE_CANCELED);
     // The filter's cancellation runs to its end after the scheduler's.
     const std::string log = cups->binDir() + "qzpdouble_print_log";
-    for (int i = 0; i < 500 && readText(log).find("Canceled") == std::string::npos; ++i)
+    for (int i = 0; i < 500 && readFile(log).find("Canceled") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_NE(readText(log).find("Print Job Canceled from the Computer or USB Lost Connect"), std::string::npos)
-        << readText(log);
+    EXPECT_NE(readFile(log).find("Print Job Canceled from the Computer or USB Lost Connect"), std::string::npos)
+        << readFile(log);
     // The simulated printer was held in the middle of the page, so the
     // request may still be on its way through the backend.
     auto askedToCancel = [&] {
@@ -277,13 +278,13 @@ TEST_F(EndToEnd, QZP749TwoSidedJobGoesOnWhenTheUserConfirms)
     monitor.printerName = QStringLiteral("q749");
     monitor.stateFile = QString::fromStdString(flags);
     for (int i = 0; i < 3000 && cups->jobState(job) < IPP_JSTATE_CANCELED; ++i) {
-        if (readText(flags).find(request) != std::string::npos) {
+        if (readFile(flags).find(request) != std::string::npos) {
             asked = true;
             EXPECT_TRUE(monitor.writeStateToFile(monitor.stateFile, QStringLiteral("7777")));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    EXPECT_TRUE(asked) << readText(flags);
+    EXPECT_TRUE(asked) << readFile(flags);
     ASSERT_TRUE(waitCompleted(job));
     const auto pages = model749.pages();
     ASSERT_EQ(pages.size(), 2u);

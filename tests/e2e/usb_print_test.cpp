@@ -14,6 +14,7 @@
 #include "usb_bus.h"
 
 #include "e2e_jobs.h"
+#include "temp_tree.h"
 #include "monitor_test_env.h"
 #include "preload.h"
 #include "printer_identity.h"
@@ -58,7 +59,7 @@ const Family k749{"q749usb", "QZP7494DN", "QZP749.ppd", {"OSVersion=Linux;", "Ev
 const Family k847{"q847usb", "QZP847DN", "QZP847.ppd", {"Event=StartOfJob;"}, "RasterObject.Height=7008;"};
 
 using e2e::channelGone;
-using e2e::readText;
+using testutil::readFile;
 
 // Waits in steps of 20 ms until `done` holds; false when `ms` have passed.
 bool eventually(const std::function<bool()> &done, int ms)
@@ -245,9 +246,9 @@ TEST_F(UsbPrinting, CancelDuringAPage)
     ASSERT_TRUE(waitEnded(job));
     EXPECT_EQ(cups->jobState(job), IPP_JSTATE_CANCELED);
     const std::string log = cups->binDir() + "qzpdouble_print_log";
-    EXPECT_TRUE(eventually([&] { return readText(log).find("Canceled") != std::string::npos; }, 10000));
-    EXPECT_NE(readText(log).find("Print Job Canceled from the Computer or USB Lost Connect"), std::string::npos)
-        << readText(log);
+    EXPECT_TRUE(eventually([&] { return readFile(log).find("Canceled") != std::string::npos; }, 10000));
+    EXPECT_NE(readFile(log).find("Print Job Canceled from the Computer or USB Lost Connect"), std::string::npos)
+        << readFile(log);
     EXPECT_LT(model(k749).pages().size(), 2u);
     // The filter's cancel request reaches the printer through the backend.
     EXPECT_TRUE(eventually([&] { return model(k749).count("CancelJob?") > 0; }, 10000));
@@ -299,12 +300,12 @@ TEST_F(UsbPrinting, QZP749TwoSidedJobConfirmedInTheMonitorThatWatchesThePrinter)
     w.statusTimer->stop();
     const int job = print(k749.queue, {"Duplex=DuplexNoTumble"});
     const std::string jobPrefix = std::to_string(job) + "->" + k749.queue + "->";
-    ASSERT_TRUE(eventually([&] { return readText(flagFile).find(jobPrefix) != std::string::npos; }, 60000))
-        << readText(flagFile);
+    ASSERT_TRUE(eventually([&] { return readFile(flagFile).find(jobPrefix) != std::string::npos; }, 60000))
+        << readFile(flagFile);
     w.statusTimer->start();
 
     QPushButton *confirm = w.ui->pushButton_submit;
-    ASSERT_TRUE(montest::waitUntil([&] { return confirm->isVisible(); }, 60000)) << readText(flagFile);
+    ASSERT_TRUE(montest::waitUntil([&] { return confirm->isVisible(); }, 60000)) << readFile(flagFile);
     EXPECT_EQ(w.printer->stateCode, "4477");
     EXPECT_EQ(w.ui->printer_state->text(),
               QString::fromUtf8("长边翻转：请将打印机出纸托盘中的纸\n【按长边翻转】180度，并重新放入纸仓\n然后点击“确定”按钮！"));
@@ -313,7 +314,7 @@ TEST_F(UsbPrinting, QZP749TwoSidedJobConfirmedInTheMonitorThatWatchesThePrinter)
 
     confirm->click();
     EXPECT_FALSE(confirm->isVisible());
-    EXPECT_EQ(montest::lastLine(readText(flagFile)).rfind(jobPrefix + "CODE=7777", 0), 0u) << readText(flagFile);
+    EXPECT_EQ(montest::lastLine(readFile(flagFile)).rfind(jobPrefix + "CODE=7777", 0), 0u) << readFile(flagFile);
     // The monitor goes on polling until the filter has unlocked the printer.
     ASSERT_TRUE(montest::waitUntil([&] { return claimsAtUnlock >= 0; }, 60000));
     w.statusTimer->stop();

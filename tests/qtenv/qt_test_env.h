@@ -6,6 +6,8 @@
 // (desktop_isolation.h).  The tree is removed at exit.
 #pragma once
 
+#include "temp_tree.h"
+
 #include <functional>
 #include <string>
 
@@ -30,7 +32,7 @@ void setUpTestProcess();
 bool waitUntil(const std::function<bool()> &done, int ms = 5000);
 
 // File helpers.
-void writeFile(const std::string &path, const std::string &content);
-std::string readFile(const std::string &path);
+using testutil::readFile;
+using testutil::writeFile;
 
 }  // namespace qttest
