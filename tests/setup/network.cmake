@@ -22,7 +22,8 @@ gtest_discover_tests(setup_network_unit_tests
 add_executable(setup_network_usb_tests
   network/address_sim_test.cpp
   network/window_test.cpp)
-target_include_directories(setup_network_usb_tests PRIVATE ${MORV_QT_PRINTERS_DIR})
+# The host's side of a TCP connection: the print-job tests' own.
+target_include_directories(setup_network_usb_tests PRIVATE ${MORV_QT_PRINTERS_DIR} ${CMAKE_SOURCE_DIR}/tests/e2e)
 target_link_libraries(setup_network_usb_tests PRIVATE setup_network setup_test_support morv_log_capture
   printersim_usb printersim_tcp printersim_bench GTest::gtest)
 morv_qt_test_main(setup_network_usb_tests USB_PRELOAD)
