@@ -92,6 +92,17 @@ protected:
         EXPECT_TRUE(box.fixedSize);
     }
 
+    // Nothing to talk to: a read fails, and so does a save, with its box.
+    void expectReadAndSaveFail()
+    {
+        boxes.clear();
+        w->ui->btn_getCurrentIP->click();
+        EXPECT_EQ(status(), kReadFailed);
+        type("10.0.0.7", "255.0.0.0", "10.0.0.1");
+        w->ui->btn_save->click();
+        expectOneBox(QMessageBox::Critical, kErrorTitle, kWriteFailed);
+    }
+
     printersim::usb::EmulatedUsbBus bus;
     setuptest::MessageBoxCatcher boxes;
     LogCapture log;
@@ -275,12 +286,7 @@ TEST_F(NetworkWindow, PrinterGoneAtTheNextSearch)
     EXPECT_EQ(w->printer, nullptr);
 
     bus.replug(id);
-    boxes.clear();
-    w->ui->btn_getCurrentIP->click();
-    EXPECT_EQ(status(), kReadFailed);
-    type("10.0.0.7", "255.0.0.0", "10.0.0.1");
-    w->ui->btn_save->click();
-    expectOneBox(QMessageBox::Critical, kErrorTitle, kWriteFailed);
+    expectReadAndSaveFail();
     EXPECT_EQ(traffic(id), 1u);
     EXPECT_EQ(bus.model(id).address(), kAddress);
 }
@@ -294,12 +300,7 @@ TEST_F(NetworkWindow, UnknownModelIsRefusedWithoutTraffic)
     EXPECT_EQ(w->printer, nullptr);
     EXPECT_EQ(fields(), (QStringList{"", "", ""}));
 
-    boxes.clear();
-    w->ui->btn_getCurrentIP->click();
-    EXPECT_EQ(status(), kReadFailed);
-    type("10.0.0.7", "255.0.0.0", "10.0.0.1");
-    w->ui->btn_save->click();
-    expectOneBox(QMessageBox::Critical, kErrorTitle, kWriteFailed);
+    expectReadAndSaveFail();
     EXPECT_EQ(traffic(id), 0u);
     EXPECT_EQ(bus.model(id).address(), kAddress);
 }
