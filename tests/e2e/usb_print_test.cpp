@@ -14,6 +14,7 @@
 #include "usb_bus.h"
 
 #include "e2e_jobs.h"
+#include "eventually.h"
 #include "temp_tree.h"
 #include "monitor_test_env.h"
 #include "preload.h"
@@ -59,18 +60,8 @@ const Family k749{"q749usb", "QZP7494DN", "QZP749.ppd", {"OSVersion=Linux;", "Ev
 const Family k847{"q847usb", "QZP847DN", "QZP847.ppd", {"Event=StartOfJob;"}, "RasterObject.Height=7008;"};
 
 using e2e::channelGone;
+using testutil::eventually;
 using testutil::readFile;
-
-// Waits in steps of 20 ms until `done` holds; false when `ms` have passed.
-bool eventually(const std::function<bool()> &done, int ms)
-{
-    for (int waited = 0; waited < ms; waited += 20) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
-}
 
 class UsbPrinting : public ::testing::Test {
 protected:

@@ -20,6 +20,8 @@
 
 namespace {
 
+using testutil::eventually;
+
 using printersim::PrinterModel;
 using printersim::ZqlEvent;
 using printersim::ZqlStream;

@@ -25,6 +25,8 @@
 
 namespace {
 
+using testutil::eventually;
+
 using printersim::usb::UsbBehaviour;
 
 const QString kNoDevice = QString::fromUtf8("没有连接的MORV设备");
