@@ -1,7 +1,5 @@
 #include "usb_link_fixture.h"
 
-#include <thread>
-
 namespace usbtest {
 
 DeviceDescription printerWithLayout(const std::string &layout, std::uint16_t pid)
