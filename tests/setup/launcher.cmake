@@ -5,6 +5,7 @@ find_package(Qt5 REQUIRED COMPONENTS Widgets)
 include(GoogleTest)
 
 add_executable(setup_launcher_tests
+  environment_test.cpp
   launcher_test.cpp
   resources_test.cpp
   pdfreader_test.cpp)
