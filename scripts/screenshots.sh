@@ -23,24 +23,12 @@ cmake --build "$build" --target monitor_screenshots setup_screenshots setup_netw
 
 # The pictures show the program as shipped: no translations, the Chinese
 # texts in the fonts of the system (fonts-wqy-zenhei).
-"$build/tests/monitor/monitor_screenshots" "$out" >/dev/null 2>"$out/monitor.log" || {
-    cat "$out/monitor.log" >&2
-    exit 1
-}
-"$build/tests/setup/setup_screenshots" "$out" >/dev/null 2>"$out/setup.log" || {
-    cat "$out/setup.log" >&2
-    exit 1
-}
-"$build/tests/setup/setup_network_screenshots" "$out" >/dev/null 2>"$out/network.log" || {
-    cat "$out/network.log" >&2
-    exit 1
-}
-"$build/tests/setup/finger_margin_screenshots" "$out" >/dev/null 2>"$out/finger-margin.log" || {
-    cat "$out/finger-margin.log" >&2
-    exit 1
-}
-"$build/tests/setup/watermark_screenshots" "$out" >/dev/null 2>"$out/watermark.log" || {
-    cat "$out/watermark.log" >&2
-    exit 1
-}
+for program in monitor/monitor_screenshots setup/setup_screenshots setup/setup_network_screenshots \
+    setup/finger_margin_screenshots setup/watermark_screenshots; do
+    log="$out/$(basename "$program").log"
+    "$build/tests/$program" "$out" >/dev/null 2>"$log" || {
+        cat "$log" >&2
+        exit 1
+    }
+done
 echo "$out"

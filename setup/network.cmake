@@ -8,6 +8,7 @@ add_library(setup_network STATIC
   network/printer_qzp7494dn.cpp
   network/printer_qzp8474dn.cpp
   network/printer_factory.cpp
+  network/printer_link.cpp
   network/mainwindow.cpp
   network/mainwindow.ui)
 set_target_properties(setup_network PROPERTIES AUTOMOC ON AUTOUIC ON)

@@ -188,7 +188,7 @@ int main(int argc, char **argv)
     printer.setDefault("Status?", "0001,00");
     printersim::TcpPrinter tcp(printer);
     montest::PrivateCupsd cupsd;
-    montest::XvfbSession x;
+    qttest::XvfbSession x;
     std::string why;
     if (!tcp.start() || !cupsd.start(why)
         || !cupsd.addQueue("Bench749", "QZP7494DN", "socket://127.0.0.1:" + std::to_string(tcp.port()), why)

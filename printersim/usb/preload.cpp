@@ -57,3 +57,12 @@ bool restartUnderPreload(char **argv)
 }
 
 }  // namespace printersim::usb
+
+// AddressSanitizer builds load the preload ahead of the sanitizer's runtime,
+// which it accepts only when told so: every program that restarts itself
+// under the preload links this file, and a test started under the preload
+// already (by CTest) has no ASAN_OPTIONS of ours.  Unused otherwise.
+extern "C" const char *__asan_default_options()
+{
+    return "verify_asan_link_order=0";
+}

@@ -6,6 +6,7 @@
 #include "message_box.h"
 #include "printer.h"
 #include "printer_factory.h"
+#include "printer_link.h"
 #include "ui_finger.h"
 
 #include <QCloseEvent>
@@ -17,7 +18,6 @@ namespace {
 
 const int kStatusCycles = 5;
 const int kStatusWaitMs = 1000;
-const std::uint32_t kAnswerCapacity = 8192;
 
 QString text(const char *utf8)
 {
@@ -87,11 +87,7 @@ void Finger::on_comboBox_printer_currentIndexChanged(int index)
     }
     qDebug() << "printername is :" << printer->name;
     qDebug() << "printer->PID is :" << printer->PID;
-    usb.VID = printer->VID;
-    usb.PID = printer->PID;
-    usb.interfaceNumber = printer->interfaceNumber;
-    usb.writeEndpoint = printer->writeEndpoint;
-    usb.readEndpoint = printer->readEndpoint;
+    printerlink::aim(usb, *printer);
 }
 
 bool Finger::openLink()
@@ -112,19 +108,7 @@ void Finger::releaseLink()
 
 QByteArray Finger::writeAndReadPrinter(QByteArray cmd)
 {
-    QByteArray out = cmd;
-    if (usb.sendCmd(reinterpret_cast<unsigned char *>(out.data()), static_cast<std::uint32_t>(out.size())) != 0) {
-        qDebug() << "send libusb error ";
-        return "send error";
-    }
-    QByteArray buffer(static_cast<int>(kAnswerCapacity), '\0');
-    const int n = usb.readCmdBulk(reinterpret_cast<unsigned char *>(buffer.data()), kAnswerCapacity);
-    if (n <= 0) {
-        qDebug() << "read libusb error";
-        return "read error";
-    }
-    // The buffer was cleared: a read that timed out leaves it empty.
-    return QByteArray(buffer.constData(), static_cast<int>(strnlen(buffer.constData(), kAnswerCapacity)));
+    return printerlink::exchange(usb, cmd);
 }
 
 bool Finger::onlyWriteToPrinter(QByteArray cmd)

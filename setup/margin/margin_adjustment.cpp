@@ -5,6 +5,7 @@
 #include "paths.h"
 #include "printer.h"
 #include "printer_factory.h"
+#include "printer_link.h"
 #include "ui_margin_adjustment.h"
 
 #include <QCloseEvent>
@@ -12,14 +13,12 @@
 #include <QProcess>
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
 const int kStatusCycles = 5;
 const int kStatusWaitMs = 1000;
 const int kMonitorTries = 5;
-const std::uint32_t kAnswerCapacity = 8192;
 const char kLinkFailed[] = "查找打印机失败，请检查打印机USB连接状况";
 // The step boxes' entries "-0.2" ... "+0.2" change an offset by -2 ... +2
 // printer steps; "+0.0" is the entry in the middle.
@@ -139,26 +138,12 @@ void MarginAdjustment::on_comboBox_printerList_currentIndexChanged(int index)
     }
     qDebug() << "printername is :" << printer->name;
     qDebug() << "printer->PID is :" << printer->PID;
-    usb.VID = printer->VID;
-    usb.PID = printer->PID;
-    usb.interfaceNumber = printer->interfaceNumber;
-    usb.writeEndpoint = printer->writeEndpoint;
-    usb.readEndpoint = printer->readEndpoint;
+    printerlink::aim(usb, *printer);
 }
 
 QByteArray MarginAdjustment::writeAndReadPrinter(QByteArray cmd)
 {
-    if (usb.sendCmd(reinterpret_cast<unsigned char *>(cmd.data()), static_cast<std::uint32_t>(cmd.size())) != 0) {
-        qDebug() << "send error";
-        return "send error";
-    }
-    QByteArray buffer(static_cast<int>(kAnswerCapacity), '\0');
-    const int n = usb.readCmdBulk(reinterpret_cast<unsigned char *>(buffer.data()), kAnswerCapacity);
-    if (n <= 0) {
-        qDebug() << "read error";
-        return "read error";
-    }
-    return QByteArray(buffer.constData(), static_cast<int>(strnlen(buffer.constData(), kAnswerCapacity)));
+    return printerlink::exchange(usb, cmd);
 }
 
 bool MarginAdjustment::checkStatus()

@@ -2,6 +2,7 @@
 
 #include "printer.h"
 #include "printer_factory.h"
+#include "printer_link.h"
 #include "ui_mainwindow.h"
 #include "usb_communicate.h"
 
@@ -102,11 +103,7 @@ void MainWindow::on_ccb_printer_currentIndexChanged(int)
     }
     qDebug() << "printername is :" << printer->name;
     qDebug() << "printer->PID is :" << printer->PID;
-    usb->VID = printer->VID;
-    usb->PID = printer->PID;
-    usb->interfaceNumber = printer->interfaceNumber;
-    usb->writeEndpoint = printer->writeEndpoint;
-    usb->readEndpoint = printer->readEndpoint;
+    printerlink::aim(*usb, *printer);
     getCurrentIP();
 }
 

@@ -1,7 +1,8 @@
 // Real print jobs: PDFs sent with lp through a private CUPS scheduler (the
 // standard chain, the driver's converter and filter, the socket backend) to
 // simulated printers on TCP.
-#include "ipc_cleanup.h"
+#include "e2e_jobs.h"
+#include "temp_tree.h"
 #include "jbig_codec.h"
 #include "jobfiles.h"
 #include "pdf_writer.h"
@@ -15,16 +16,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <signal.h>
-#include <sys/sem.h>
-#include <sys/shm.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -47,18 +44,8 @@ using e2e::kSeal;
 using e2e::kStamp;
 using e2e::onPlane;
 
-std::string readText(const std::string &path)
-{
-    std::ifstream in(path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool channelGone(int jobId)
-{
-    return semget(jobId, 0, 0) < 0 && shmget(jobId, 0, 0) < 0;
-}
+using e2e::channelGone;
+using testutil::readFile;
 
 constexpr int kJobsPerTest = 20;
 
@@ -73,12 +60,8 @@ protected:
     {
         if (!isRoot())
             GTEST_SKIP() << "a private cupsd needs root";
-        e2e::CupsSetup setup;
-        setup.filters = {FILTER_749, FILTER_847, CONVERTER};
-        setup.cancelProgram = CANCEL_PROGRAM;
-        setup.mimeFiles = {MIME_DIR "/morv.types", MIME_DIR "/morv.convs"};
-        setup.postinst = POSTINST;
-        setup.firstJobId = firstJob = e2e::distinctFirstJobId(kJobsPerTest);
+        const e2e::CupsSetup setup = e2e::driverSetup(kJobsPerTest);
+        firstJob = setup.firstJobId;
         cups = std::make_unique<e2e::PrivateCups>(setup);
         std::string why;
         ASSERT_TRUE(cups->start(why)) << why;
@@ -94,21 +77,13 @@ protected:
 
     void TearDown() override
     {
-        if (HasFailure() && cups) {
-            // The jobs' part of the scheduler's log.
-            std::istringstream log(cups->errorLog());
-            std::cerr << "---- error_log (jobs)\n";
-            for (std::string line; std::getline(log, line);)
-                if (line.find("[Job ") != std::string::npos && line.find("envp[") == std::string::npos)
-                    std::cerr << line << '\n';
-            std::cerr << "----\n";
-        }
+        if (HasFailure() && cups)
+            e2e::reportJobLog(*cups);
         printer749.stop();
         printer847.stop();
         cups.reset();
         // Channels of jobs that did not end as they should.
-        for (int job = firstJob; firstJob > 0 && job < firstJob + kJobsPerTest; ++job)
-            testutil::removeChannel(job);
+        e2e::removeChannels(firstJob, kJobsPerTest);
     }
 
     static std::string uri(const TcpPrinter &p) { return "socket://127.0.0.1:" + std::to_string(p.port()); }
@@ -121,21 +96,11 @@ protected:
         return id;
     }
 
-    bool waitCompleted(int job)
-    {
-        return cups->waitJob(job, [](int s) { return s >= IPP_JSTATE_CANCELED; }, kJobMillis)
-               && cups->jobState(job) == IPP_JSTATE_COMPLETED;
-    }
+    bool waitCompleted(int job) { return e2e::waitCompleted(*cups, job, kJobMillis); }
 
     Bitmap plane(const std::string &data) { return e2e::decodedPlane(data); }
 
-    std::vector<std::string> printFiles() const
-    {
-        std::vector<std::string> names;
-        for (const auto &e : std::filesystem::directory_iterator(cups->printFilesDir()))
-            names.push_back(e.path().filename().string());
-        return names;
-    }
+    std::vector<std::string> printFiles() const { return e2e::printFiles(*cups); }
 
     void expectNothingLeft(int job)
     {
@@ -149,16 +114,6 @@ protected:
     TcpPrinter printer749{model749}, printer847{model847};
     std::string document;
 };
-
-// Commands of `all` that appear in `wanted`, in their order.
-std::vector<std::string> subsequence(const std::vector<std::string> &all, const std::vector<std::string> &wanted)
-{
-    std::vector<std::string> seen;
-    for (const std::string &c : all)
-        if (std::find(wanted.begin(), wanted.end(), c) != wanted.end())
-            seen.push_back(c);
-    return seen;
-}
 
 }  // namespace
 
@@ -179,20 +134,8 @@ TEST_F(EndToEnd, TwoPagesInBlackAndRedOnBothModels)
         const int job = print(c.queue);
         ASSERT_TRUE(waitCompleted(job)) << "job state " << cups->jobState(job);
 
-        const std::vector<std::string> commands = c.model->commands();
-        const std::vector<std::string> page = {"Resolution=600x600;", "MediaSize=na_a4_210x297mm;",
-                                               "RasterObject.Width=4960;", c.height, "Event=EndofPlane;",
-                                               "Event=EndOfPage;"};
-        std::vector<std::string> milestones = {"LockPrinter?", "OSVersion=Linux;", "Event=StartOfJob0;",
-                                               "Event=StartOfJob;", "Event=EndOfJob;", "UnlockPrinter?"};
-        milestones.insert(milestones.end(), page.begin(), page.end());
-        std::vector<std::string> expected = {"LockPrinter?"};
-        expected.insert(expected.end(), c.start.begin(), c.start.end());
-        for (int p = 0; p < 2; ++p)
-            expected.insert(expected.end(), page.begin(), page.end());
-        expected.push_back("Event=EndOfJob;");
-        expected.push_back("UnlockPrinter?");
-        EXPECT_EQ(subsequence(commands, milestones), expected);
+        const e2e::Milestones milestones = e2e::testDocumentMilestones(c.model->commands(), c.start, c.height);
+        EXPECT_EQ(milestones.seen, milestones.expected);
         for (const std::string &item : c.model->wireItems()) {
             if (item.find_first_not_of(' ') != std::string::npos) {
                 EXPECT_EQ(item.rfind("NET.", 0), 0u) << item;
@@ -304,10 +247,10 @@ TEST_F(EndToEnd, CancelDuringAPage)
     EXPECT_EQ(cups->jobState(job), IPP_JSTATE_CANCELED);
     // The filter's cancellation runs to its end after the scheduler's.
     const std::string log = cups->binDir() + "qzpdouble_print_log";
-    for (int i = 0; i < 500 && readText(log).find("Canceled") == std::string::npos; ++i)
+    for (int i = 0; i < 500 && readFile(log).find("Canceled") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_NE(readText(log).find("Print Job Canceled from the Computer or USB Lost Connect"), std::string::npos)
-        << readText(log);
+    EXPECT_NE(readFile(log).find("Print Job Canceled from the Computer or USB Lost Connect"), std::string::npos)
+        << readFile(log);
     // The simulated printer was held in the middle of the page, so the
     // request may still be on its way through the backend.
     auto askedToCancel = [&] {
@@ -338,13 +281,13 @@ TEST_F(EndToEnd, QZP749TwoSidedJobGoesOnWhenTheUserConfirms)
     monitor.printerName = QStringLiteral("q749");
     monitor.stateFile = QString::fromStdString(flags);
     for (int i = 0; i < 3000 && cups->jobState(job) < IPP_JSTATE_CANCELED; ++i) {
-        if (readText(flags).find(request) != std::string::npos) {
+        if (readFile(flags).find(request) != std::string::npos) {
             asked = true;
             EXPECT_TRUE(monitor.writeStateToFile(monitor.stateFile, QStringLiteral("7777")));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    EXPECT_TRUE(asked) << readText(flags);
+    EXPECT_TRUE(asked) << readFile(flags);
     ASSERT_TRUE(waitCompleted(job));
     const auto pages = model749.pages();
     ASSERT_EQ(pages.size(), 2u);

@@ -31,13 +31,6 @@
 #include <string>
 #include <vector>
 
-// AddressSanitizer builds load the umockdev preload ahead of the sanitizer's
-// runtime, which it accepts only when told so; unused otherwise.
-extern "C" const char *__asan_default_options()
-{
-    return "verify_asan_link_order=0";
-}
-
 namespace {
 
 constexpr const char *kQueue = "MORV_QZP749D";

@@ -1,14 +1,10 @@
 // The simulator's TCP transport: what the CUPS socket backend and the
 // status monitor see of a printer on the network.
 #include "printer_model.h"
+#include "tcp_host.h"
 #include "tcp_printer.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -17,55 +13,11 @@ using printersim::TcpPrinter;
 
 namespace {
 
-class Client {
+// The tests' host: a send that does not go whole fails the test.
+class Client : public TcpHost {
 public:
-    explicit Client(uint16_t port)
-    {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = htons(port);
-        connected_ = connect(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
-    }
-    ~Client() { close(fd_); }
-    bool connected() const { return connected_; }
-    void send(const std::string &s) { ASSERT_EQ(::send(fd_, s.data(), s.size(), MSG_NOSIGNAL), static_cast<ssize_t>(s.size())); }
-    void shutdownSending() { shutdown(fd_, SHUT_WR); }
-
-    // Everything that arrives until nothing more comes for `quietMillis`
-    // (or `want` bytes have come).
-    std::string receive(size_t want, int quietMillis = 300)
-    {
-        std::string got;
-        while (got.size() < want) {
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, quietMillis) <= 0)
-                break;
-            char buf[4096];
-            const ssize_t n = recv(fd_, buf, sizeof buf, 0);
-            if (n <= 0) {
-                closedByPeer_ = true;
-                break;
-            }
-            got.append(buf, static_cast<size_t>(n));
-        }
-        return got;
-    }
-    bool closedByPeer()
-    {
-        pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, 1000) > 0) {
-            char c;
-            closedByPeer_ = recv(fd_, &c, 1, 0) == 0;
-        }
-        return closedByPeer_;
-    }
-
-private:
-    int fd_ = -1;
-    bool connected_ = false;
-    bool closedByPeer_ = false;
+    using TcpHost::TcpHost;
+    void send(const std::string &s) { ASSERT_TRUE(TcpHost::send(s)); }
 };
 
 class TcpTransport : public ::testing::Test {

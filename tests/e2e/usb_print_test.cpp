@@ -13,7 +13,9 @@
 // "signals" keyword exists.
 #include "usb_bus.h"
 
-#include "ipc_cleanup.h"
+#include "e2e_jobs.h"
+#include "eventually.h"
+#include "temp_tree.h"
 #include "monitor_test_env.h"
 #include "preload.h"
 #include "printer_identity.h"
@@ -24,18 +26,13 @@
 #include "ui_printstatemonitor.h"
 
 #include <gtest/gtest.h>
-#include <sys/sem.h>
-#include <sys/shm.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 using converter::Bitmap;
@@ -62,49 +59,9 @@ const Family k749{"q749usb", "QZP7494DN", "QZP749.ppd", {"OSVersion=Linux;", "Ev
                   "RasterObject.Height=7016;"};
 const Family k847{"q847usb", "QZP847DN", "QZP847.ppd", {"Event=StartOfJob;"}, "RasterObject.Height=7008;"};
 
-std::string readText(const std::string &path)
-{
-    std::ifstream in(path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string lastLine(const std::string &content)
-{
-    std::istringstream in(content);
-    std::string line, last;
-    while (std::getline(in, line))
-        if (!line.empty())
-            last = line;
-    return last;
-}
-
-bool channelGone(int jobId)
-{
-    return semget(jobId, 0, 0) < 0 && shmget(jobId, 0, 0) < 0;
-}
-
-// Commands of `all` that appear in `wanted`, in their order.
-std::vector<std::string> subsequence(const std::vector<std::string> &all, const std::vector<std::string> &wanted)
-{
-    std::vector<std::string> seen;
-    for (const std::string &c : all)
-        if (std::find(wanted.begin(), wanted.end(), c) != wanted.end())
-            seen.push_back(c);
-    return seen;
-}
-
-// Waits in steps of 20 ms until `done` holds; false when `ms` have passed.
-bool eventually(const std::function<bool()> &done, int ms)
-{
-    for (int waited = 0; waited < ms; waited += 20) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
-}
+using e2e::channelGone;
+using testutil::eventually;
+using testutil::readFile;
 
 class UsbPrinting : public ::testing::Test {
 protected:
@@ -114,12 +71,8 @@ protected:
             GTEST_SKIP() << "a private cupsd needs root";
         id749 = bus.plug(DeviceDescription::printer(*printersim::usb::productIdOf(k749.model)));
         id847 = bus.plug(DeviceDescription::printer(*printersim::usb::productIdOf(k847.model)));
-        e2e::CupsSetup setup;
-        setup.filters = {FILTER_749, FILTER_847, CONVERTER};
-        setup.cancelProgram = CANCEL_PROGRAM;
-        setup.mimeFiles = {MIME_DIR "/morv.types", MIME_DIR "/morv.convs"};
-        setup.postinst = POSTINST;
-        setup.firstJobId = firstJob = e2e::distinctFirstJobId(kJobsPerTest);
+        e2e::CupsSetup setup = e2e::driverSetup(kJobsPerTest);
+        firstJob = setup.firstJobId;
         setup.ppds = {PPD_DIR "/QZP749.ppd", PPD_DIR "/QZP847.ppd"};
         setup.usbPreload = printersim::usb::preloadVariable();
         setup.environment = {"UMOCKDEV_DIR=" + bus.rootDir()};
@@ -139,17 +92,10 @@ protected:
 
     void TearDown() override
     {
-        if (HasFailure() && cups) {
-            std::istringstream log(cups->errorLog());
-            std::cerr << "---- error_log (jobs)\n";
-            for (std::string line; std::getline(log, line);)
-                if (line.find("[Job ") != std::string::npos && line.find("envp[") == std::string::npos)
-                    std::cerr << line << '\n';
-            std::cerr << "----\n";
-        }
+        if (HasFailure() && cups)
+            e2e::reportJobLog(*cups);
         cups.reset();
-        for (int job = firstJob; firstJob > 0 && job < firstJob + kJobsPerTest; ++job)
-            testutil::removeChannel(job);
+        e2e::removeChannels(firstJob, kJobsPerTest);
     }
 
     // The device URI the usb backend gives the printer.
@@ -167,19 +113,9 @@ protected:
         return id;
     }
 
-    bool waitEnded(int job) const
-    {
-        return cups->waitJob(job, [](int s) { return s >= IPP_JSTATE_CANCELED; }, kJobMillis);
-    }
-    bool waitCompleted(int job) const { return waitEnded(job) && cups->jobState(job) == IPP_JSTATE_COMPLETED; }
-
-    std::vector<std::string> printFiles() const
-    {
-        std::vector<std::string> names;
-        for (const auto &e : std::filesystem::directory_iterator(cups->printFilesDir()))
-            names.push_back(e.path().filename().string());
-        return names;
-    }
+    bool waitEnded(int job) const { return e2e::waitEnded(*cups, job, kJobMillis); }
+    bool waitCompleted(int job) const { return e2e::waitCompleted(*cups, job, kJobMillis); }
+    std::vector<std::string> printFiles() const { return e2e::printFiles(*cups); }
 
     void expectNothingLeft(int job)
     {
@@ -225,19 +161,8 @@ TEST_P(UsbPrintingFamily, TwoPagesInBlackAndRed)
     const int job = print(f.queue);
     ASSERT_TRUE(waitCompleted(job)) << "job state " << cups->jobState(job);
 
-    const std::vector<std::string> page = {"Resolution=600x600;", "MediaSize=na_a4_210x297mm;",
-                                           "RasterObject.Width=4960;", f.height, "Event=EndofPlane;",
-                                           "Event=EndOfPage;"};
-    std::vector<std::string> milestones = {"LockPrinter?", "OSVersion=Linux;", "Event=StartOfJob0;",
-                                           "Event=StartOfJob;", "Event=EndOfJob;", "UnlockPrinter?"};
-    milestones.insert(milestones.end(), page.begin(), page.end());
-    std::vector<std::string> expected = {"LockPrinter?"};
-    expected.insert(expected.end(), f.start.begin(), f.start.end());
-    for (int p = 0; p < 2; ++p)
-        expected.insert(expected.end(), page.begin(), page.end());
-    expected.push_back("Event=EndOfJob;");
-    expected.push_back("UnlockPrinter?");
-    EXPECT_EQ(subsequence(model(f).commands(), milestones), expected);
+    const e2e::Milestones milestones = e2e::testDocumentMilestones(model(f).commands(), f.start, f.height);
+    EXPECT_EQ(milestones.seen, milestones.expected);
     // On USB the commands go without the network prefix.
     for (const std::string &item : model(f).wireItems())
         EXPECT_NE(item.rfind("NET.", 0), 0u) << item;
@@ -312,9 +237,9 @@ TEST_F(UsbPrinting, CancelDuringAPage)
     ASSERT_TRUE(waitEnded(job));
     EXPECT_EQ(cups->jobState(job), IPP_JSTATE_CANCELED);
     const std::string log = cups->binDir() + "qzpdouble_print_log";
-    EXPECT_TRUE(eventually([&] { return readText(log).find("Canceled") != std::string::npos; }, 10000));
-    EXPECT_NE(readText(log).find("Print Job Canceled from the Computer or USB Lost Connect"), std::string::npos)
-        << readText(log);
+    EXPECT_TRUE(eventually([&] { return readFile(log).find("Canceled") != std::string::npos; }, 10000));
+    EXPECT_NE(readFile(log).find("Print Job Canceled from the Computer or USB Lost Connect"), std::string::npos)
+        << readFile(log);
     EXPECT_LT(model(k749).pages().size(), 2u);
     // The filter's cancel request reaches the printer through the backend.
     EXPECT_TRUE(eventually([&] { return model(k749).count("CancelJob?") > 0; }, 10000));
@@ -366,12 +291,12 @@ TEST_F(UsbPrinting, QZP749TwoSidedJobConfirmedInTheMonitorThatWatchesThePrinter)
     w.statusTimer->stop();
     const int job = print(k749.queue, {"Duplex=DuplexNoTumble"});
     const std::string jobPrefix = std::to_string(job) + "->" + k749.queue + "->";
-    ASSERT_TRUE(eventually([&] { return readText(flagFile).find(jobPrefix) != std::string::npos; }, 60000))
-        << readText(flagFile);
+    ASSERT_TRUE(eventually([&] { return readFile(flagFile).find(jobPrefix) != std::string::npos; }, 60000))
+        << readFile(flagFile);
     w.statusTimer->start();
 
     QPushButton *confirm = w.ui->pushButton_submit;
-    ASSERT_TRUE(montest::waitUntil([&] { return confirm->isVisible(); }, 60000)) << readText(flagFile);
+    ASSERT_TRUE(montest::waitUntil([&] { return confirm->isVisible(); }, 60000)) << readFile(flagFile);
     EXPECT_EQ(w.printer->stateCode, "4477");
     EXPECT_EQ(w.ui->printer_state->text(),
               QString::fromUtf8("长边翻转：请将打印机出纸托盘中的纸\n【按长边翻转】180度，并重新放入纸仓\n然后点击“确定”按钮！"));
@@ -380,7 +305,7 @@ TEST_F(UsbPrinting, QZP749TwoSidedJobConfirmedInTheMonitorThatWatchesThePrinter)
 
     confirm->click();
     EXPECT_FALSE(confirm->isVisible());
-    EXPECT_EQ(lastLine(readText(flagFile)).rfind(jobPrefix + "CODE=7777", 0), 0u) << readText(flagFile);
+    EXPECT_EQ(montest::lastLine(readFile(flagFile)).rfind(jobPrefix + "CODE=7777", 0), 0u) << readFile(flagFile);
     // The monitor goes on polling until the filter has unlocked the printer.
     ASSERT_TRUE(montest::waitUntil([&] { return claimsAtUnlock >= 0; }, 60000));
     w.statusTimer->stop();

@@ -3,7 +3,7 @@
 // chosen through a private CUPS scheduler to a simulated QZP749D printer.
 // The printer's black plane must hold the watermark's dot screen exactly
 // where the design put it.
-#include "ipc_cleanup.h"
+#include "e2e_jobs.h"
 #include "jbig_codec.h"
 #include "pdf_writer.h"
 #include "printer_model.h"
@@ -14,7 +14,6 @@
 #include "watermark/watermark.h"
 #include "ui_watermark.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QSlider>
 
@@ -24,8 +23,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 using converter::Bitmap;
@@ -33,6 +30,7 @@ using converter::Bitmap;
 namespace {
 
 constexpr int kJobMillis = 60000;
+constexpr int kJobsPerTest = 10;
 constexpr int kWidth = 4960;    // the QZP749D's A4 page at 600 dpi, and the A4 template
 constexpr int kHeight = 7016;
 const char *kPapers[5] = {"A4", "B5", "A5", "A6", "LTR"};
@@ -59,12 +57,10 @@ protected:
     {
         if (geteuid() != 0)
             GTEST_SKIP() << "a private cupsd needs root";
-        e2e::CupsSetup setup;
-        setup.filters = {FILTER_749, FILTER_847, CONVERTER};
-        setup.cancelProgram = CANCEL_PROGRAM;
-        setup.mimeFiles = {MIME_DIR "/morv.types", MIME_DIR "/morv.convs"};
-        setup.postinst = POSTINST;
-        setup.firstJobId = firstJob = 2000000 + (getpid() % 90000) * 20;
+        // Job ids apart from every other scheduler's: they are the keys
+        // of the machine-wide hand-off channels.
+        const e2e::CupsSetup setup = e2e::driverSetup(kJobsPerTest);
+        firstJob = setup.firstJobId;
         cups = std::make_unique<e2e::PrivateCups>(setup);
         std::string why;
         ASSERT_TRUE(cups->start(why)) << why;
@@ -80,18 +76,11 @@ protected:
 
     void TearDown() override
     {
-        if (HasFailure() && cups) {
-            std::istringstream log(cups->errorLog());
-            std::cerr << "---- error_log (jobs)\n";
-            for (std::string line; std::getline(log, line);)
-                if (line.find("[Job ") != std::string::npos && line.find("envp[") == std::string::npos)
-                    std::cerr << line << '\n';
-            std::cerr << "----\n";
-        }
+        if (HasFailure() && cups)
+            e2e::reportJobLog(*cups);
         printer.stop();
         cups.reset();
-        for (int job = firstJob; firstJob > 0 && job < firstJob + 10; ++job)
-            testutil::removeChannel(job);
+        e2e::removeChannels(firstJob, kJobsPerTest);
     }
 
     // The package's templates as installed: the build's A4 ... letter base
@@ -126,7 +115,7 @@ protected:
         const size_t before = model.pages().size();
         const int job = cups->print("q749", document, options, why);
         EXPECT_GT(job, 0) << why;
-        EXPECT_TRUE(cups->waitJob(job, [](int s) { return s >= IPP_JSTATE_CANCELED; }, kJobMillis));
+        EXPECT_TRUE(e2e::waitEnded(*cups, job, kJobMillis));
         EXPECT_EQ(cups->jobState(job), IPP_JSTATE_COMPLETED);
         const auto pages = model.pages();
         if (pages.size() != before + 1) {
@@ -224,18 +213,4 @@ TEST_F(WatermarkToPaper, DesignedWatermarkIsPrintedUnderThePage)
             stray += plain.get(x, y);
     EXPECT_EQ(plain.width, kWidth);
     EXPECT_EQ(stray, 0);
-}
-
-int main(int argc, char **argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
-
-// Sanitizer builds: Qt's offscreen platform plugin never frees its screen.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libqoffscreen.so\n";
 }

@@ -1,19 +1,12 @@
 #include "monitor_test_env.h"
 
-#include "desktop_isolation.h"
 #include "printstatemonitor.h"
 #include "ui_printstatemonitor.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
-
-#include <sys/stat.h>
 #include <sys/time.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -24,38 +17,16 @@ namespace {
 
 Environment g_env;
 
-void removeTree()
-{
-    if (!g_env.root.empty()) {
-        std::error_code ec;
-        fs::remove_all(g_env.root, ec);
-    }
-}
-
 }  // namespace
 
 const Environment &setUp(const char *timeScale)
 {
-    char pattern[] = "/tmp/morv-monitor-test.XXXXXX";
-    g_env.root = mkdtemp(pattern);
-    chmod(g_env.root.c_str(), 0755);
-    g_env.base = g_env.root + "/base/";
-    g_env.bin = g_env.base + "bin/";
-    fs::create_directories(g_env.bin);
+    static_cast<qttest::Environment &>(g_env) = qttest::setUp("monitor");
     fs::create_directories(g_env.base + "tmp/printfiles");
     for (const char *f : {"PrinterState_qzpdouble", "duplexFlagInfo_qzpdouble", "qzpdouble_print_log"})
         writeFile(g_env.bin + f, "");
-    const std::string runtime = g_env.root + "/runtime";
-    fs::create_directories(runtime);
-    chmod(runtime.c_str(), 0700);
-    setenv("MORV_BASE_DIR", g_env.base.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    setenv("HOME", g_env.root.c_str(), 1);
     setenv("CUPS_SERVER", (g_env.root + "/no-scheduler.sock").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("MORV_TIME_SCALE", timeScale, 0);
-    isolateFromDesktop(g_env.root);
-    std::atexit(removeTree);
     return g_env;
 }
 
@@ -78,31 +49,14 @@ void addQueue(PrintStateMonitor &w, const std::string &name, const std::string &
     w.ui->ccb_printerName->setCurrentIndex(w.ui->ccb_printerName->count() - 1);
 }
 
-bool waitUntil(const std::function<bool()> &done, int ms)
+std::string lastLine(const std::string &content)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-void writeFile(const std::string &path, const std::string &content)
-{
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f << content;
-}
-
-std::string readFile(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
+    std::istringstream in(content);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (!line.empty())
+            last = line;
+    return last;
 }
 
 void setAge(const std::string &path, int secondsAgo)
@@ -117,10 +71,8 @@ void setAge(const std::string &path, int secondsAgo)
 
 }  // namespace montest
 
-// Sanitizer builds: Qt's offscreen platform plugin never frees its screen,
-// and libdbus (Qt's tray and theme lookups on X) keeps a few blocks to the
-// end (Qt 5.15, libdbus 1.14).  Not ours to fix.
-extern "C" const char *__lsan_default_suppressions()
+// The monitor's test programs run in the monitor's environment.
+void qttest::setUpTestProcess()
 {
-    return "leak:libqoffscreen.so\nleak:libdbus-1.so\n";
+    montest::setUp();
 }

@@ -1,26 +1,21 @@
-// What every monitor test process sets up before its QApplication: a private
-// base directory (MORV_BASE_DIR) with the filter's state files, a private
-// runtime directory for the single-instance lock, no window system
-// (offscreen) unless the test brings one, no reachable CUPS unless the test
-// starts its own, the fast clock, and nothing of the caller's desktop
-// session (desktop_isolation.h).
+// What every monitor test process sets up before its QApplication: the Qt
+// test programs' private environment (qt_test_env.h) with the filter's state
+// files in its base directory, no reachable CUPS unless the test starts its
+// own, and the fast clock.
 #pragma once
 
 #include "printer_struct.h"
+#include "qt_test_env.h"
 
 #include <QString>
 
-#include <functional>
 #include <string>
 
 class PrintStateMonitor;
 
 namespace montest {
 
-struct Environment {
-    std::string root;   // private temporary tree, removed at exit
-    std::string base;   // MORV_BASE_DIR, with '/'
-    std::string bin;    // base + "bin/"
+struct Environment : qttest::Environment {
     std::string flagFile() const { return bin + "duplexFlagInfo_qzpdouble"; }
 };
 
@@ -37,12 +32,11 @@ Printer_struct record(const std::string &name, const std::string &makeAndModel, 
 void addQueue(PrintStateMonitor &w, const std::string &name, const std::string &makeAndModel,
               const std::string &uri);
 
-// Runs the event loop until `done` holds or `ms` have passed.
-bool waitUntil(const std::function<bool()> &done, int ms = 5000);
-
-// File helpers.
-void writeFile(const std::string &path, const std::string &content);
-std::string readFile(const std::string &path);
+using qttest::readFile;
+using qttest::waitUntil;
+using qttest::writeFile;
+// The last line of a file's content that is not empty.
+std::string lastLine(const std::string &content);
 // Sets the file's modification time to `secondsAgo` before now.
 void setAge(const std::string &path, int secondsAgo);
 

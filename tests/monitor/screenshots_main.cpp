@@ -4,12 +4,12 @@
 // poll of the window.
 #include "monitor_resources.h"
 #include "monitor_test_env.h"
+#include "pictures.h"
 #include "printstatemonitor.h"
 #include "xvfb_session.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -27,31 +27,17 @@ struct Shot {
 // turn-over request with its "确定" button.
 const Shot kShots[] = {{"ready", 1}, {"warning", 1012}, {"error", 3070}, {"turnover", 4444}};
 
-void settle(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+    QString out;
+    if (!qttest::pictureFolder(argc, argv, out))
         return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
     montest::setUp();
-    montest::XvfbSession x;
-    std::string why;
-    if (!x.start(why)) {
-        std::fprintf(stderr, "no X display: %s\n", why.c_str());
+    qttest::XvfbSession x;
+    if (!qttest::startPictureDisplay(x))
         return 1;
-    }
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
     QApplication app(argc, argv);
     applyMonitorStyle(app);
     QDir().mkpath(out);
@@ -65,7 +51,7 @@ int main(int argc, char **argv)
     for (const Shot &s : kShots) {
         montest::writeFile(montest::env().flagFile(), "57->MORV_QZP749D->CODE=" + std::to_string(s.code) + "\n");
         w.printerStateCheck();
-        settle(400);
+        qttest::settle(400);
         w.grab().save(out + QStringLiteral("/window-%1.png").arg(s.name));
         QGuiApplication::primaryScreen()->grabWindow(0).save(out + QStringLiteral("/screen-%1.png").arg(s.name));
         // The tray corner, enlarged.

@@ -141,9 +141,9 @@ TEST_F(Tray, ASecondStartExitsAtOnceWithStatusZero)
 int main(int argc, char **argv)
 {
     montest::setUp();
-    montest::XvfbSession x;
+    qttest::XvfbSession x;
     std::string why;
-    if (!montest::XvfbSession::installed(why))
+    if (!qttest::XvfbSession::installed(why))
         g_notInstalled = why;
     else if (x.start(why))
         setenv("QT_QPA_PLATFORM", "xcb", 1);

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,16 +26,6 @@ std::vector<int> receivedOrder(const JobFixture &job, int n, size_t blackBytes)
             if (page.black == JobFixture::planeBytes(p, 0, blackBytes))
                 order.push_back(p);
     return order;
-}
-
-std::string lastLine(const std::string &content)
-{
-    std::istringstream in(content);
-    std::string line, last;
-    while (std::getline(in, line))
-        if (!line.empty())
-            last = line;
-    return last;
 }
 
 TEST(TurnOver, TheUserConfirmsInTheMonitorAndTheFilterPrintsTheOddPages)
@@ -84,7 +73,7 @@ TEST(TurnOver, TheUserConfirmsInTheMonitorAndTheFilterPrintsTheOddPages)
         EXPECT_EQ(receivedOrder(job, 4, 100), (std::vector<int>{2, 4}));
 
         confirm->click();
-        EXPECT_EQ(lastLine(montest::readFile(flagFile)), job.jobId + "->" + job.run.queue + "->CODE=7777");
+        EXPECT_EQ(montest::lastLine(montest::readFile(flagFile)), job.jobId + "->" + job.run.queue + "->CODE=7777");
         EXPECT_FALSE(confirm->isVisible());
 
         ASSERT_EQ(job.finish(30), 0) << job.bench.errText();

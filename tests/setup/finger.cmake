@@ -6,25 +6,17 @@ find_package(Qt5 REQUIRED COMPONENTS Widgets)
 include(GoogleTest)
 find_library(MORV_UMOCKDEV_PRELOAD NAMES libumockdev-preload.so.0 libumockdev-preload.so REQUIRED)
 
-# What the fingerprint and margin window tests share.
-if(NOT TARGET setup_usb_window_support)
-  add_library(setup_usb_window_support STATIC usb_window_support.cpp)
-  target_include_directories(setup_usb_window_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(setup_usb_window_support PUBLIC setup_test_support Qt5::Widgets)
-  # Readable Qt strings in failure messages: the monitor tests' header.
-  target_include_directories(setup_usb_window_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/../monitor)
-endif()
-
 add_executable(finger_window_tests
-  usb_window_main.cpp
   finger_window_test.cpp
   finger_polling_test.cpp)
 target_link_libraries(finger_window_tests PRIVATE setup_finger setup_resources setup_usb_window_support
   printersim_usb GTest::gtest)
+morv_qt_test_main(finger_window_tests USB_PRELOAD TIME_SCALE 0.001)
 gtest_discover_tests(finger_window_tests
   TEST_PREFIX "setup."
   DISCOVERY_MODE PRE_TEST
-  PROPERTIES ENVIRONMENT "LD_PRELOAD=${MORV_UMOCKDEV_PRELOAD}" LABELS "setup;usb" TIMEOUT 120)
+  PROPERTIES ENVIRONMENT "LD_PRELOAD=${MORV_UMOCKDEV_PRELOAD}" TIMEOUT 120)
+morv_discovered_test_labels(finger_window_tests setup usb)
 
 add_executable(finger_printer_tests finger_printer_test.cpp)
 target_link_libraries(finger_printer_tests PRIVATE printersim_model printersim_tcp printersim_usb_client
@@ -34,4 +26,5 @@ add_dependencies(finger_printer_tests morv-usbsim-run)
 gtest_discover_tests(finger_printer_tests
   TEST_PREFIX "setup."
   DISCOVERY_MODE PRE_TEST
-  PROPERTIES LABELS "setup;printersim" TIMEOUT 60)
+  PROPERTIES TIMEOUT 60)
+morv_discovered_test_labels(finger_printer_tests setup printersim)

@@ -7,6 +7,7 @@
 #include "usb_bus.h"
 
 #include "finger.h"
+#include "message_box_catcher.h"
 #include "printer_model.h"
 #include "qt_printers.h"
 #include "ui_finger.h"
@@ -64,7 +65,7 @@ protected:
 
     printersim::usb::EmulatedUsbBus bus;
     int id = 0;
-    BoxCatcher catcher;
+    MessageBoxCatcher catcher;
     std::unique_ptr<Finger> window;   // after the bus: gone before it
 };
 

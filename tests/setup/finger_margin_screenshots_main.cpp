@@ -6,8 +6,11 @@
 
 #include "finger.h"
 #include "margin_adjustment.h"
+#include "message_box_catcher.h"
+#include "pictures.h"
 #include "preload.h"
 #include "printer_model.h"
+#include "setup_test_env.h"
 #include "ui_finger.h"
 #include "ui_margin_adjustment.h"
 #include "usb_window_support.h"
@@ -15,31 +18,17 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QScreen>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-extern "C" const char *__asan_default_options()
-{
-    return "verify_asan_link_order=0";
-}
-
 namespace {
-
-void settle(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 bool save(QWidget &w, const QString &path)
 {
-    settle(400);
+    qttest::settle(400);
     return w.grab().save(path);
 }
 
@@ -47,29 +36,19 @@ bool save(QWidget &w, const QString &path)
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+    QString out;
+    if (!qttest::pictureFolder(argc, argv, out))
         return 2;
-    }
     if (!printersim::usb::restartUnderPreload(argv)) {
         std::perror("cannot restart under the umockdev preload");
         return 1;
     }
-    const QString out = QString::fromLocal8Bit(argv[1]);
     // A private base directory for the password file, the fast clock.
-    setuptest::setUpEnvironment();
-    // The X server runs without the preload; this process keeps it.
-    const std::string preload = std::getenv("LD_PRELOAD") ? std::getenv("LD_PRELOAD") : "";
-    unsetenv("LD_PRELOAD");
-    montest::XvfbSession x;
-    std::string why;
-    const bool haveDisplay = x.start(why);
-    setenv("LD_PRELOAD", preload.c_str(), 1);
-    if (!haveDisplay) {
-        std::fprintf(stderr, "no X display: %s\n", why.c_str());
+    setenv("MORV_TIME_SCALE", "0.001", 0);
+    setuptest::setUp();
+    qttest::XvfbSession x;
+    if (!qttest::startPictureDisplay(x))
         return 1;
-    }
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
 
     printersim::usb::EmulatedUsbBus bus;
     const int id = bus.plug(printersim::usb::DeviceDescription::printer(0x0159));
@@ -79,7 +58,7 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     QDir().mkpath(out);
-    setuptest::BoxCatcher boxes;   // answers the information boxes
+    setuptest::MessageBoxCatcher boxes;   // answers the information boxes
     int status = 0;
     {
         Finger w;
@@ -94,7 +73,7 @@ int main(int argc, char **argv)
         // The stored names, the list opened: a window of its own, so the
         // picture is taken from the screen.
         w.ui->listName->showPopup();
-        settle(400);
+        qttest::settle(400);
         const QRect frame = w.frameGeometry();
         if (!QGuiApplication::primaryScreen()
                  ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
@@ -108,7 +87,7 @@ int main(int argc, char **argv)
     {
         MarginAdjustment w;
         w.show();
-        settle(200);
+        qttest::settle(200);
         w.ui->red_A4_top->setCurrentText("-0.2");
         w.ui->btn_red_A4_top->click();
         if (!save(w, out + "/margin-adjusted.png"))

@@ -81,7 +81,7 @@ protected:
             EXPECT_EQ(commandsFrom(mark), expected);
             EXPECT_EQ((w.ui->*line)->text(), u(c.line));
             // The deletion's question is not part of the answer tables.
-            std::vector<ShownBox> boxes;
+            std::vector<CaughtBox> boxes;
             for (std::size_t i = boxMark; i < catcher.boxes.size(); ++i)
                 if (catcher.boxes[i].title != u("删除指纹确认"))
                     boxes.push_back(catcher.boxes[i]);

@@ -312,7 +312,7 @@ TEST_F(FingerWindow, EarlyEndsReleaseTheLink)
     for (QPushButton *button : {w.ui->delFinger, w.ui->delAllFingers}) {
         SCOPED_TRACE(button->objectName().toStdString());
         const std::size_t mark = commandCount();
-        catcher.answers = {false};
+        catcher.answers = {QMessageBox::Cancel};
         button->click();
         EXPECT_TRUE(commandsFrom(mark).empty());
         EXPECT_EQ(catcher.boxes.back().title, u("删除指纹确认"));

@@ -5,11 +5,12 @@ find_package(Qt5 REQUIRED COMPONENTS Widgets)
 include(GoogleTest)
 
 add_executable(setup_launcher_tests
-  qt_test_main.cpp
+  environment_test.cpp
   launcher_test.cpp
   resources_test.cpp
   pdfreader_test.cpp)
 target_link_libraries(setup_launcher_tests PRIVATE setup_launcher setup_resources setup_test_support morv_testutil)
+morv_qt_test_main(setup_launcher_tests)
 target_compile_definitions(setup_launcher_tests PRIVATE
   PRINTSETUP="$<TARGET_FILE:printsetup>"
   PDFREADER="$<TARGET_FILE:pdfReader>")
@@ -17,7 +18,8 @@ add_dependencies(setup_launcher_tests printsetup pdfReader)
 gtest_discover_tests(setup_launcher_tests
   TEST_PREFIX "setup."
   DISCOVERY_MODE PRE_TEST
-  PROPERTIES LABELS "setup;launcher" TIMEOUT 60)
+  PROPERTIES TIMEOUT 60)
+morv_discovered_test_labels(setup_launcher_tests setup launcher)
 
 # The help documents: page count and sizes, the Chinese font embedded, the
 # texts that a reader looks for.

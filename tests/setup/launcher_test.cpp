@@ -3,6 +3,7 @@
 // and the program's single instance.
 #include "mainwindow.h"
 #include "programgrop.h"
+#include "message_box_catcher.h"
 #include "setup_test_env.h"
 #include "tool_window.h"
 #include "ui_programgrop.h"
@@ -177,7 +178,7 @@ TEST(Launcher, HelpButtonWithoutAViewerReturnsAndTellsNothing)
     setuptest::MessageBoxCatcher boxes;
     w.ui->pushButton_6->click();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_TRUE(w.isVisible());
 }
 

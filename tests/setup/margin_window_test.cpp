@@ -6,6 +6,7 @@
 #include "usb_bus.h"
 
 #include "margin_adjustment.h"
+#include "message_box_catcher.h"
 #include "printer_model.h"
 #include "qt_printers.h"
 #include "ui_margin_adjustment.h"
@@ -74,7 +75,7 @@ protected:
 
     printersim::usb::EmulatedUsbBus bus;
     int id = 0;
-    BoxCatcher catcher;
+    MessageBoxCatcher catcher;
     std::unique_ptr<MarginAdjustment> window;
 };
 

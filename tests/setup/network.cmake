@@ -19,24 +19,22 @@ gtest_discover_tests(setup_network_unit_tests
   DISCOVERY_MODE PRE_TEST
   PROPERTIES LABELS setup TIMEOUT 60)
 
-add_library(setup_test_boxes STATIC network/message_box_catcher.cpp)
-target_include_directories(setup_test_boxes PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/network)
-target_link_libraries(setup_test_boxes PUBLIC Qt5::Widgets)
-
 add_executable(setup_network_usb_tests
-  network/usb_test_main.cpp
   network/address_sim_test.cpp
   network/window_test.cpp)
-target_include_directories(setup_network_usb_tests PRIVATE ${MORV_QT_PRINTERS_DIR})
-target_link_libraries(setup_network_usb_tests PRIVATE setup_network setup_test_boxes morv_log_capture
+# The host's side of a TCP connection: the print-job tests' own.
+target_include_directories(setup_network_usb_tests PRIVATE ${MORV_QT_PRINTERS_DIR} ${CMAKE_SOURCE_DIR}/tests/e2e)
+target_link_libraries(setup_network_usb_tests PRIVATE setup_network setup_test_support morv_log_capture
   printersim_usb printersim_tcp printersim_bench GTest::gtest)
+morv_qt_test_main(setup_network_usb_tests USB_PRELOAD)
 gtest_discover_tests(setup_network_usb_tests
   TEST_PREFIX "setup.network."
   DISCOVERY_MODE PRE_TEST
-  PROPERTIES ENVIRONMENT "LD_PRELOAD=${MORV_UMOCKDEV_PRELOAD}" LABELS "setup;usb" TIMEOUT 60)
+  PROPERTIES ENVIRONMENT "LD_PRELOAD=${MORV_UMOCKDEV_PRELOAD}" TIMEOUT 60)
+morv_discovered_test_labels(setup_network_usb_tests setup usb)
 
 # A picture of the window after a read, for review (scripts/screenshots.sh);
 # not a test.
-add_executable(setup_network_screenshots network/screenshots_main.cpp ../monitor/xvfb_session.cpp)
+add_executable(setup_network_screenshots network/screenshots_main.cpp)
 target_include_directories(setup_network_screenshots PRIVATE ${MORV_QT_PRINTERS_DIR})
-target_link_libraries(setup_network_screenshots PRIVATE setup_network printersim_usb)
+target_link_libraries(setup_network_screenshots PRIVATE setup_network setup_test_support printersim_usb)

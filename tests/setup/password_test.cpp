@@ -2,6 +2,7 @@
 // read as hostile input), the check, and the ediepwd window's four checks.
 #include "admin_password.h"
 #include "ediepwd.h"
+#include "message_box_catcher.h"
 #include "setup_test_env.h"
 #include "ui_ediepwd.h"
 
@@ -205,10 +206,10 @@ TEST_F(PasswordWindow, RefusedEntriesShowTheirMessageClearBothFieldsAndKeepThePa
         SCOPED_TRACE(r.password.toStdString() + " / " + r.again.toStdString());
         boxes.clear();
         submit(r.password, r.again);
-        ASSERT_EQ(boxes.boxes().size(), 1u);
-        EXPECT_EQ(boxes.boxes()[0].title, QStringLiteral("错误"));
-        EXPECT_EQ(boxes.boxes()[0].text, r.message);
-        EXPECT_EQ(boxes.boxes()[0].buttons, QStringList{QStringLiteral("确定")});
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("错误"));
+        EXPECT_EQ(boxes.boxes[0].text, r.message);
+        EXPECT_EQ(boxes.boxes[0].buttons, QStringList{QStringLiteral("确定")});
         EXPECT_TRUE(window.ui->pssdedit->text().isEmpty());
         EXPECT_TRUE(window.ui->pssdedit2->text().isEmpty());
         EXPECT_TRUE(window.isVisible());
@@ -233,9 +234,9 @@ TEST_F(PasswordWindow, AcceptedPasswordsAreStoredAsBase64OfUtf8AndHoldFromTheNex
         boxes.clear();
         window.show();
         submit(pw, pw);
-        ASSERT_EQ(boxes.boxes().size(), 1u);
-        EXPECT_EQ(boxes.boxes()[0].title, QStringLiteral("提示"));
-        EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("密码修改成功，请使用新密码!"));
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("提示"));
+        EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("密码修改成功，请使用新密码!"));
         EXPECT_FALSE(window.isVisible());
         EXPECT_EQ(setuptest::readFile(file()), b64(pw));
         EXPECT_EQ(adminpassword::check(pw), Check::Accepted);
@@ -249,9 +250,9 @@ TEST_F(PasswordWindow, AMissingFileIsToldAndNothingIsCreated)
 {
     fs::remove(file());
     submit(QStringLiteral("abcd"), QStringLiteral("abcd"));
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].title, QStringLiteral("提示"));
-    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("文件丢失，请重新安装!"));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("文件丢失，请重新安装!"));
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(setuptest::exists(file()));
 }
@@ -262,7 +263,7 @@ TEST_F(PasswordWindow, CancelClosesWithoutAChange)
     window.ui->pssdedit2->setText(QStringLiteral("abcd"));
     window.ui->cancel->click();
     EXPECT_FALSE(window.isVisible());
-    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_EQ(setuptest::readFile(file()), b64(QStringLiteral("old-secret")));
 }
 

@@ -1,6 +1,7 @@
 // setup_screenshots DIR: pictures of the settings tool's launcher and of
 // the password window, for review.  Drawn offscreen in the system's fonts.
 #include "ediepwd.h"
+#include "pictures.h"
 #include "programgrop.h"
 #include "setup_test_env.h"
 #include "ui_ediepwd.h"
@@ -13,11 +14,9 @@
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+    QString out;
+    if (!qttest::pictureFolder(argc, argv, out))
         return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
     setuptest::setUp();
     QApplication app(argc, argv);
     QDir().mkpath(out);

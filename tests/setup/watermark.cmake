@@ -13,9 +13,10 @@ target_link_libraries(watermark_test_support PUBLIC setup_watermark Qt5::Widgets
 add_executable(watermark_generate_helper watermark/generate_helper.cpp)
 target_link_libraries(watermark_generate_helper PRIVATE setup_watermark setup_resources Qt5::Widgets)
 
-add_executable(watermark_window_test watermark/watermark_window_test.cpp watermark/qt_test_main.cpp)
-target_link_libraries(watermark_window_test PRIVATE watermark_test_support setup_resources morv_converter
-  GTest::gtest)
+add_executable(watermark_window_test watermark/watermark_window_test.cpp)
+target_link_libraries(watermark_window_test PRIVATE watermark_test_support setup_test_support setup_resources
+  morv_converter GTest::gtest)
+morv_qt_test_main(watermark_window_test)
 target_compile_definitions(watermark_window_test PRIVATE
   GENERATE_HELPER="$<TARGET_FILE:watermark_generate_helper>")
 add_dependencies(watermark_window_test watermark_generate_helper)
@@ -24,11 +25,9 @@ gtest_discover_tests(watermark_window_test
   DISCOVERY_MODE PRE_TEST
   PROPERTIES LABELS setup TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
-# Pictures for review (scripts/screenshots.sh); not a test.  The private X
-# display is the monitor tests' own.
-add_executable(watermark_screenshots watermark/screenshots_main.cpp ${CMAKE_SOURCE_DIR}/tests/monitor/xvfb_session.cpp)
-target_include_directories(watermark_screenshots PRIVATE ${CMAKE_SOURCE_DIR}/tests/monitor)
-target_link_libraries(watermark_screenshots PRIVATE setup_watermark setup_resources Qt5::Widgets)
+# Pictures for review (scripts/screenshots.sh); not a test.
+add_executable(watermark_screenshots watermark/screenshots_main.cpp)
+target_link_libraries(watermark_screenshots PRIVATE setup_watermark setup_resources morv_qt_test_env Qt5::Widgets)
 target_compile_definitions(watermark_screenshots PRIVATE
   TEMPLATE_DIR="$<TARGET_PROPERTY:watermark_templates,MORV_TEMPLATE_DIR>")
 add_dependencies(watermark_screenshots watermark_templates)

@@ -1,7 +1,5 @@
 #include "usb_link_fixture.h"
 
-#include <thread>
-
 namespace usbtest {
 
 DeviceDescription printerWithLayout(const std::string &layout, std::uint16_t pid)
@@ -12,17 +10,6 @@ DeviceDescription printerWithLayout(const std::string &layout, std::uint16_t pid
     if (configs)
         device.configurations = *configs;
     return device;
-}
-
-bool eventually(const std::function<bool()> &condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
 }
 
 void UsbLinkTest::aim(std::uint16_t pid, std::uint16_t vid)

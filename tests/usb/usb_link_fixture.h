@@ -2,6 +2,7 @@
 // and what the link logs.  The test process runs under the umockdev preload.
 #pragma once
 
+#include "eventually.h"
 #include "log_capture.h"
 #include "printer_model.h"
 #include "usb_bus.h"
@@ -43,7 +44,10 @@ DeviceDescription printerWithLayout(const std::string &layout, std::uint16_t pid
 
 // True once `condition` holds, checked for up to two seconds: the emulated
 // kernel side learns of a closed handle on its own thread.
-bool eventually(const std::function<bool()> &condition);
+inline bool eventually(const std::function<bool()> &condition)
+{
+    return testutil::eventually(condition, 2000);
+}
 
 class UsbLinkTest : public ::testing::Test {
 protected:

@@ -7,13 +7,6 @@
 
 #include <cstdio>
 
-// In AddressSanitizer builds the preload is loaded ahead of the sanitizer's
-// runtime, which the sanitizer accepts only when told so; unused otherwise.
-extern "C" const char *__asan_default_options()
-{
-    return "verify_asan_link_order=0";
-}
-
 int main(int argc, char **argv)
 {
     if (!printersim::usb::restartUnderPreload(argv)) {

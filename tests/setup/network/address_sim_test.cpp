@@ -7,22 +7,20 @@
 #include "backend_bench.h"
 #include "eventually.h"
 #include "printer_model.h"
+#include "tcp_host.h"
 #include "tcp_printer.h"
 #include "usb_communicate.h"
 #include "zql_stream.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 namespace {
+
+using testutil::eventually;
 
 using printersim::PrinterModel;
 using printersim::ZqlEvent;
@@ -181,42 +179,6 @@ TEST(AddressTransports, BackendBench)
 
 // ---- TCP ------------------------------------------------------------------
 
-class TcpHost {
-public:
-    explicit TcpHost(std::uint16_t port)
-    {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = htons(port);
-        connected_ = connect(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
-    }
-    ~TcpHost() { close(fd_); }
-    bool connected() const { return connected_; }
-    bool send(const std::string &s) { return ::send(fd_, s.data(), s.size(), MSG_NOSIGNAL) == ssize_t(s.size()); }
-    // `want` bytes, or what came before the printer fell silent for a second.
-    std::string receive(size_t want)
-    {
-        std::string got;
-        while (got.size() < want) {
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, 1000) <= 0)
-                break;
-            char buf[256];
-            const ssize_t n = recv(fd_, buf, std::min(sizeof buf, want - got.size()), 0);
-            if (n <= 0)
-                break;
-            got.append(buf, size_t(n));
-        }
-        return got;
-    }
-
-private:
-    int fd_ = -1;
-    bool connected_ = false;
-};
-
 TEST(AddressTransports, Tcp)
 {
     PrinterModel model;
@@ -226,16 +188,16 @@ TEST(AddressTransports, Tcp)
     ASSERT_TRUE(host.connected());
 
     ASSERT_TRUE(host.send("NET.CheckIP?"));
-    EXPECT_EQ(host.receive(12), kFactory);
+    EXPECT_EQ(host.receive(12, 1000), kFactory);
     ASSERT_TRUE(host.send(setting(kTricky, "NET.") + "NET.CheckIP?"));
-    EXPECT_EQ(host.receive(12), kTricky);
+    EXPECT_EQ(host.receive(12, 1000), kTricky);
     EXPECT_EQ(model.address(), kTricky);
 
     // Cut short: the connection goes idle in the middle of the setting.
     ASSERT_TRUE(host.send("NET.SetIP=" + raw({10, 0, 0}) + ";"));
     ASSERT_TRUE(eventually([&] { return hasErrorContaining(model.errors(), "cut short"); }));
     ASSERT_TRUE(host.send("NET.CheckIP?"));
-    EXPECT_EQ(host.receive(12), kTricky);
+    EXPECT_EQ(host.receive(12, 1000), kTricky);
 }
 
 // ---- USB ------------------------------------------------------------------

@@ -5,62 +5,32 @@
 #include "usb_bus.h"
 
 #include "mainwindow.h"
+#include "pictures.h"
 #include "preload.h"
 #include "printer_model.h"
+#include "setup_test_env.h"
 #include "xvfb_session.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-extern "C" const char *__asan_default_options()
-{
-    return "verify_asan_link_order=0";
-}
-
-namespace {
-
-void settle(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-}  // namespace
-
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+    QString out;
+    if (!qttest::pictureFolder(argc, argv, out))
         return 2;
-    }
     if (!printersim::usb::restartUnderPreload(argv)) {
         std::perror("cannot restart under the umockdev preload");
         return 1;
     }
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    char root[] = "/tmp/morv-network-shots.XXXXXX";
-    if (!mkdtemp(root))
+    setuptest::setUp();
+    qttest::XvfbSession x;
+    if (!qttest::startPictureDisplay(x))
         return 1;
-    setenv("XDG_RUNTIME_DIR", root, 1);
-    // The X server runs without the preload; this process keeps it.
-    const std::string preload = std::getenv("LD_PRELOAD") ? std::getenv("LD_PRELOAD") : "";
-    unsetenv("LD_PRELOAD");
-    montest::XvfbSession x;
-    std::string why;
-    const bool haveDisplay = x.start(why);
-    setenv("LD_PRELOAD", preload.c_str(), 1);
-    if (!haveDisplay) {
-        std::fprintf(stderr, "no X display: %s\n", why.c_str());
-        return 1;
-    }
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
 
     printersim::usb::EmulatedUsbBus bus;
     const int id = bus.plug(printersim::usb::DeviceDescription::printer(0x0159));
@@ -73,11 +43,10 @@ int main(int argc, char **argv)
     {
         MainWindow w;
         w.show();
-        settle(400);
+        qttest::settle(400);
         if (!w.grab().save(out + QStringLiteral("/network-window.png")))
             status = 1;
     }
-    rmdir(root);
     std::printf("%s\n", qPrintable(out));
     return status;
 }

@@ -25,6 +25,8 @@
 
 namespace {
 
+using testutil::eventually;
+
 using printersim::usb::UsbBehaviour;
 
 const QString kNoDevice = QString::fromUtf8("没有连接的MORV设备");
@@ -82,7 +84,7 @@ protected:
     void expectOneBox(QMessageBox::Icon icon, const QString &title, const QString &text)
     {
         ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.texts().join(" | ").toStdString();
-        const CaughtBox &box = boxes.boxes.front();
+        const setuptest::CaughtBox &box = boxes.boxes.front();
         EXPECT_EQ(box.icon, icon);
         EXPECT_EQ(box.title, title);
         EXPECT_EQ(box.text, text);
@@ -92,8 +94,19 @@ protected:
         EXPECT_TRUE(box.fixedSize);
     }
 
+    // Nothing to talk to: a read fails, and so does a save, with its box.
+    void expectReadAndSaveFail()
+    {
+        boxes.clear();
+        w->ui->btn_getCurrentIP->click();
+        EXPECT_EQ(status(), kReadFailed);
+        type("10.0.0.7", "255.0.0.0", "10.0.0.1");
+        w->ui->btn_save->click();
+        expectOneBox(QMessageBox::Critical, kErrorTitle, kWriteFailed);
+    }
+
     printersim::usb::EmulatedUsbBus bus;
-    MessageBoxCatcher boxes;
+    setuptest::MessageBoxCatcher boxes;
     LogCapture log;
     std::unique_ptr<MainWindow> w;   // after the bus: gone before it
 };
@@ -169,7 +182,7 @@ TEST_F(NetworkWindow, SaveShowsTheNoticeFirstThenReadsBack)
     std::vector<std::string> commandsAtBox;
     QStringList fieldsAtBox;
     bool heldAtBox = true;
-    boxes.onShow = [&](const CaughtBox &) {
+    boxes.onShow = [&](const setuptest::CaughtBox &) {
         commandsAtBox = bus.model(id).commands();
         fieldsAtBox = fields();
         heldAtBox = w->usb->dev_handle != nullptr || !bus.usbfs(id).claimedInterfaces().empty();
@@ -275,12 +288,7 @@ TEST_F(NetworkWindow, PrinterGoneAtTheNextSearch)
     EXPECT_EQ(w->printer, nullptr);
 
     bus.replug(id);
-    boxes.clear();
-    w->ui->btn_getCurrentIP->click();
-    EXPECT_EQ(status(), kReadFailed);
-    type("10.0.0.7", "255.0.0.0", "10.0.0.1");
-    w->ui->btn_save->click();
-    expectOneBox(QMessageBox::Critical, kErrorTitle, kWriteFailed);
+    expectReadAndSaveFail();
     EXPECT_EQ(traffic(id), 1u);
     EXPECT_EQ(bus.model(id).address(), kAddress);
 }
@@ -294,12 +302,7 @@ TEST_F(NetworkWindow, UnknownModelIsRefusedWithoutTraffic)
     EXPECT_EQ(w->printer, nullptr);
     EXPECT_EQ(fields(), (QStringList{"", "", ""}));
 
-    boxes.clear();
-    w->ui->btn_getCurrentIP->click();
-    EXPECT_EQ(status(), kReadFailed);
-    type("10.0.0.7", "255.0.0.0", "10.0.0.1");
-    w->ui->btn_save->click();
-    expectOneBox(QMessageBox::Critical, kErrorTitle, kWriteFailed);
+    expectReadAndSaveFail();
     EXPECT_EQ(traffic(id), 0u);
     EXPECT_EQ(bus.model(id).address(), kAddress);
 }
@@ -359,7 +362,7 @@ TEST_F(NetworkWindow, BusyInterface)
 
     type("10.0.0.7", "255.0.0.0", "10.0.0.1");
     bool heldAtBox = true;
-    boxes.onShow = [&](const CaughtBox &) { heldAtBox = w->usb->dev_handle != nullptr; };
+    boxes.onShow = [&](const setuptest::CaughtBox &) { heldAtBox = w->usb->dev_handle != nullptr; };
     w->ui->btn_save->click();
     expectOneBox(QMessageBox::Critical, kErrorTitle, kWriteFailed);
     EXPECT_FALSE(heldAtBox);

@@ -2,12 +2,12 @@
 // under a private Xvfb: the window at start, with a tilted watermark
 // previewed on the real A4 template, and without templates.
 #include "watermark/watermark.h"
+#include "pictures.h"
 #include "ui_watermark.h"
 #include "xvfb_session.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSlider>
@@ -20,14 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void settle(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 void hold(QSlider *s, int value)
 {
     s->setSliderDown(true);
@@ -39,11 +31,9 @@ void hold(QSlider *s, int value)
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+    QString out;
+    if (!qttest::pictureFolder(argc, argv, out))
         return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
     // The build's templates, linked into a private base directory.
     char pattern[] = "/tmp/morv-watermark-shots.XXXXXX";
     const std::string base = mkdtemp(pattern);
@@ -53,21 +43,18 @@ int main(int argc, char **argv)
         fs::create_symlink(e.path(), folder + e.path().filename().string());
     setenv("MORV_BASE_DIR", base.c_str(), 1);
 
-    montest::XvfbSession x;
-    std::string why;
-    if (!x.start(why)) {
-        std::fprintf(stderr, "no X display: %s\n", why.c_str());
+    qttest::XvfbSession x;
+    if (!qttest::startPictureDisplay(x)) {
         fs::remove_all(base);
         return 1;
     }
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
     int status = 0;
     {
         QApplication app(argc, argv);
         QDir().mkpath(out);
         waterMark w;
         w.show();
-        settle(400);
+        qttest::settle(400);
         w.grab().save(out + "/watermark-start.png");
 
         w.ui->textWater->setText(QStringLiteral("MORV 内部资料"));
@@ -76,7 +63,7 @@ int main(int argc, char **argv)
         hold(w.ui->horizontalSlider, 2480);
         hold(w.ui->verticalSlider, 3000);
         w.ui->viewWater->click();
-        settle(400);
+        qttest::settle(400);
         if (w.ui->statusBar->text() != QStringLiteral("预览水印"))
             status = 1;
         w.grab().save(out + "/watermark-preview.png");
@@ -87,7 +74,7 @@ int main(int argc, char **argv)
         fs::remove_all(folder);
         waterMark broken;
         broken.show();
-        settle(300);
+        qttest::settle(300);
         if (broken.ui->generate->isEnabled())
             status = 1;
         broken.grab().save(out + "/watermark-no-templates.png");

@@ -7,7 +7,7 @@
 
 #include <sys/types.h>
 
-namespace montest {
+namespace qttest {
 
 class XvfbSession {
 public:
@@ -33,4 +33,4 @@ private:
     std::string display_;
 };
 
-}  // namespace montest
+}  // namespace qttest

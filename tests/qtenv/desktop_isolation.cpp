@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace montest {
+namespace qttest {
 
 void isolateFromDesktop(const std::string &root)
 {
@@ -26,7 +26,7 @@ void isolateFromDesktop(const std::string &root)
     setenv("QT_XCB_GL_INTEGRATION", "none", 1);
 }
 
-}  // namespace montest
+}  // namespace qttest
 
 #if defined(__SANITIZE_ADDRESS__)
 // Sanitizer builds: a library that is unloaded before the process ends takes

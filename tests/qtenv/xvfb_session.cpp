@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-namespace montest {
+namespace qttest {
 
 namespace {
 
@@ -199,4 +199,4 @@ bool XvfbSession::startOnce(std::string &why, int width, int height)
     return false;
 }
 
-}  // namespace montest
+}  // namespace qttest

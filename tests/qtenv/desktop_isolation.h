@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace montest {
+namespace qttest {
 
 // Clears what a desktop session hands down (desktop name, platform theme,
 // style, input method, accessibility, plugin path, its D-Bus session bus,
@@ -14,4 +14,4 @@ namespace montest {
 // Call before the QApplication is made; children inherit the result.
 void isolateFromDesktop(const std::string &root);
 
-}  // namespace montest
+}  // namespace qttest

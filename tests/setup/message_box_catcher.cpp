@@ -4,6 +4,23 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMetaObject>
+#include <QPointer>
+
+namespace setuptest {
+
+namespace {
+
+QAbstractButton *buttonFor(QMessageBox *box, const BoxAnswer &answer)
+{
+    if (answer.standard != QMessageBox::NoButton)
+        return box->button(answer.standard);
+    for (QAbstractButton *b : box->buttons())
+        if (b->text() == answer.text)
+            return b;
+    return nullptr;
+}
+
+}  // namespace
 
 MessageBoxCatcher::MessageBoxCatcher()
 {
@@ -40,12 +57,28 @@ bool MessageBoxCatcher::eventFilter(QObject *watched, QEvent *event)
     boxes.push_back(caught);
     if (onShow)
         onShow(caught);
+
+    QAbstractButton *press = nullptr;
+    if (!answers.empty()) {
+        press = buttonFor(box, answers.front());
+        answers.pop_front();
+    } else {
+        press = buttonFor(box, BoxAnswer(QStringLiteral("确定")));
+        if (!press)
+            press = box->button(QMessageBox::Ok);
+        if (!press && !box->buttons().isEmpty())
+            press = box->buttons().first();
+    }
     // Answered from the box's own event loop, once exec() has started it.
-    QMetaObject::invokeMethod(box, [box] {
-        if (!box->buttons().isEmpty())
-            box->buttons().first()->click();
-        else
-            box->reject();
+    QPointer<QAbstractButton> button(press);
+    QPointer<QMessageBox> shown(box);
+    QMetaObject::invokeMethod(this, [button, shown] {
+        if (button)
+            button->click();
+        else if (shown)
+            shown->reject();
     }, Qt::QueuedConnection);
     return false;
 }
+
+}  // namespace setuptest
