@@ -23,13 +23,6 @@
 #include <string>
 #include <vector>
 
-// AddressSanitizer builds load the preload ahead of the sanitizer's runtime,
-// which it accepts only when told so; unused otherwise.
-extern "C" const char *__asan_default_options()
-{
-    return "verify_asan_link_order=0";
-}
-
 namespace {
 
 // The monitor's writer reports each write on Qt's debug output; the runner's
