@@ -7,9 +7,11 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 namespace e2e {
 
@@ -51,6 +53,25 @@ void removeChannels(int firstJob, int jobs)
 {
     for (int job = firstJob; firstJob > 0 && job < firstJob + jobs; ++job)
         testutil::removeChannel(job);
+}
+
+bool awaitJobLogLine(const PrivateCups &cups, int job, const std::string &text, double seconds)
+{
+    const std::string jobTag = "[Job " + std::to_string(job) + "] ";
+    auto logged = [&] {
+        std::istringstream log(cups.errorLog());
+        for (std::string line; std::getline(log, line);)
+            if (line.find(jobTag) != std::string::npos && line.find(text) != std::string::npos)
+                return true;
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!logged()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 void reportJobLog(const PrivateCups &cups)

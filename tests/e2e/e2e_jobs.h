@@ -32,6 +32,10 @@ void removeChannels(int firstJob, int jobs);
 
 // The jobs' lines of the scheduler's error log, on standard error.
 void reportJobLog(const PrivateCups &cups);
+// Waits up to `seconds` for a line of job `job` holding `text` in the
+// scheduler's log (it logs a filter's lines as it reads them, a moment
+// after the filter wrote them); true once there.
+bool awaitJobLogLine(const PrivateCups &cups, int job, const std::string &text, double seconds = 10.0);
 
 // The milestones of a job of the two-page test document among the commands
 // a printer received (`seen`, in their order), and what they must be

@@ -226,17 +226,7 @@ TEST_F(EndToEnd, CancelDuringAPage)
     EXPECT_EQ(cancelled.status, 0) << cancelled.output;
     // The filter takes the cancellation while the printer still holds the
     // page: it asks the printer to cancel (its log, in the scheduler's).
-    const std::string jobTag = "[Job " + std::to_string(job) + "] ";
-    auto filterAskedToCancel = [&] {
-        std::istringstream log(cups->errorLog());
-        for (std::string line; std::getline(log, line);)
-            if (line.find(jobTag) != std::string::npos && line.find("send: CancelJob?") != std::string::npos)
-                return true;
-        return false;
-    };
-    for (int i = 0; i < 500 && !filterAskedToCancel(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_TRUE(filterAskedToCancel());
+    EXPECT_TRUE(awaitJobLogLine(*cups, job, "send: CancelJob?"));
     {
         std::lock_guard<std::mutex> lock(mu);
         release = true;
@@ -331,13 +321,8 @@ TEST_F(EndToEnd, AConverterKilledInTheChainEndsTheQZP847JobWithThePrinterUnlocke
     const auto commands = model847.commands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), "LockPrinter?"), commands.end());
     EXPECT_TRUE(unlocked()) << "the printer was left locked";
-    const std::string jobTag = "[Job " + std::to_string(job) + "] ";
-    std::istringstream log(cups->errorLog());
-    bool reported = false;
-    for (std::string line; std::getline(log, line);)
-        reported = reported || (line.find(jobTag) != std::string::npos
-                                && line.find("the raster converter ended") != std::string::npos);
-    EXPECT_TRUE(reported);
+    // The scheduler logs the filter's lines a moment after it wrote them.
+    EXPECT_TRUE(awaitJobLogLine(*cups, job, "the raster converter ended"));
     for (int i = 0; i < 500 && !(channelGone(job) && printFiles().empty()); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     expectNothingLeft(job);
