@@ -8,6 +8,7 @@
 // painting or Qt.  Each side runs as a child process of its own (peak
 // memory is its maximum resident set); figures are the best of R runs.
 // Targets: generation in at most 10 s and 800 MB.
+#include "bench_figure.h"
 #include "watermark/watermark.h"
 #include "ui_watermark.h"
 
@@ -147,7 +148,7 @@ int main(int argc, char **argv)
                 generation.peakMb);
     std::printf("  ratio generation / reference:   time %.2f   memory %.2f\n", generation.seconds / reference.seconds,
                 generation.peakMb / reference.peakMb);
-    std::printf("  against the targets (10 s, 800 MB):   time %.2f   memory %.2f  (at most 1.00)\n",
-                generation.seconds / 10.0, generation.peakMb / 800.0);
+    bench::figure("watermark generation, ten outputs: wall time", generation.seconds, 10.0, "s", 2);
+    bench::figure("watermark generation, ten outputs: peak memory", generation.peakMb, 800.0, "MB", 1);
     return 0;
 }
