@@ -3,6 +3,7 @@
 #include "clock.h"
 
 #include <sys/file.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <unistd.h>
@@ -45,11 +46,18 @@ LockResult tryLockFor(int fd, int how, double seconds, bool (*cancelled)())
 bool readWhole(int fd, std::string &out)
 {
     out.clear();
+    struct stat st;
+    if (fstat(fd, &st) == 0 && st.st_size > kMaxFileBytes) {
+        errno = EFBIG;
+        return false;
+    }
     char buf[4096];
     if (lseek(fd, 0, SEEK_SET) != 0)
         return false;
     for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
+        // One byte past the limit is enough to tell a file that is too large.
+        const size_t room = static_cast<size_t>(kMaxFileBytes) + 1 - out.size();
+        ssize_t n = read(fd, buf, room < sizeof buf ? room : sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -57,6 +65,11 @@ bool readWhole(int fd, std::string &out)
         if (n == 0)
             return true;
         out.append(buf, static_cast<size_t>(n));
+        if (out.size() > static_cast<size_t>(kMaxFileBytes)) {
+            out.clear();
+            errno = EFBIG;
+            return false;
+        }
     }
 }
 

@@ -31,11 +31,21 @@ LockResult tryLockTimes(int fd, int how, long long tries, long long pauseMicros,
 // tryLockTimes.
 LockResult tryLockFor(int fd, int how, double seconds, bool (*cancelled)() = nullptr);
 
+// The most that readWhole takes in.  The shared files hold one short line
+// per recent job (old lines are dropped on every rewrite), a few kilobytes
+// at most; but every local user may write to them, and a file blown up to
+// gigabytes would otherwise be read (and rewritten) whole by every print job
+// and every user's status monitor.
+constexpr long long kMaxFileBytes = 1024 * 1024;
+
 // The whole content, read from the start.  A read error ends the content
-// early; readWhole tells it apart.
+// early, a file larger than kMaxFileBytes reads as empty; readWhole tells
+// them apart.
 std::string readAll(int fd);
 // The whole content; false on a read error (`out` is then incomplete and
-// must not be written back).
+// must not be written back) and on a file larger than kMaxFileBytes (errno
+// EFBIG, `out` empty): such a file is refused by its size before reading,
+// and a file that grows past the limit while it is read is not read on.
 bool readWhole(int fd, std::string &out);
 // Writes every byte, retrying partial writes and interrupted calls.
 bool writeAll(int fd, const std::string &s);

@@ -43,8 +43,14 @@ ReadResult newestCode(const QString &path, const QString &queue, int &code)
         qDebug() << "state info file locked by another process, not read";
         return ReadResult::Locked;
     }
-    const std::vector<std::string> lines = stateline::lines(lockedfile::readAll(fd));
+    std::string content;
+    const bool whole = lockedfile::readWhole(fd, content);
     close(fd);   // releases the lock
+    if (!whole) {
+        qDebug() << "state info file could not be read whole, not used";
+        return ReadResult::NotRead;
+    }
+    const std::vector<std::string> lines = stateline::lines(content);
     const std::optional<size_t> newest = stateline::newestLineOf(lines, queue.toStdString());
     if (!newest)
         return ReadResult::NoCode;
@@ -110,8 +116,15 @@ bool writeCode(const QString &path, const QString &queue, const QString &text)
         qDebug() << "state info file locked by another process, not written";
         return false;
     }
+    std::string content;
+    if (!lockedfile::readWhole(fd, content)) {
+        // Rewriting from a partial read would lose the lines not read.
+        close(fd);
+        qDebug() << "state info file could not be read whole, not written";
+        return false;
+    }
     const std::vector<std::string> lines =
-        confirmedLines(stateline::lines(lockedfile::readAll(fd)), queue.toStdString(), text.toStdString());
+        confirmedLines(stateline::lines(content), queue.toStdString(), text.toStdString());
     std::string out;
     for (const std::string &l : lines) {
         qDebug().noquote() << "write to file " + QString::fromStdString(l);

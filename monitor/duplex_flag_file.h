@@ -20,6 +20,7 @@ namespace duplexflag {
 enum class ReadResult {
     NotOpened,   // the file could not be opened
     Locked,      // somebody else held the lock through every try
+    NotRead,     // a read error, or a file larger than any flag file grows
     NoCode,      // no line of the queue, or its newest line holds no "CODE="
     Code,        // the code of the queue's newest line
 };
@@ -28,7 +29,7 @@ enum class ReadResult {
 // newest line of `queue` (a code that is not a number reads as 0).  A file
 // that stays locked is not read (Locked): its content may be half
 // rewritten, and a filter that cannot take the lock cannot bring it up to
-// date either.
+// date either, nor is one that cannot be read whole (NotRead).
 ReadResult newestCode(const QString &path, const QString &queue, int &code);
 
 // Rewrites the file for the confirmation: the newest line of the queue is
@@ -37,7 +38,7 @@ ReadResult newestCode(const QString &path, const QString &queue, int &code);
 // queue with fewer than three fields too, and so are other lines of the
 // queue with the newest job's number.  Done under an exclusive lock, in
 // place (the filter locks the same inode).  False when the file could not be
-// opened, locked or written; the file is then as it was.
+// opened, locked, read whole or written; the file is then as it was.
 bool writeCode(const QString &path, const QString &queue, const QString &text);
 
 // The lines that writeCode writes, for given lines (without locking).

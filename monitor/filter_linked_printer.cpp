@@ -112,6 +112,7 @@ bool FilterLinkedPrinter::processStateInfoFromFile()
         qDebug() << "open state info file failed";
         return false;
     case duplexflag::ReadResult::Locked:
+    case duplexflag::ReadResult::NotRead:
     case duplexflag::ReadResult::NoCode:
         return false;
     case duplexflag::ReadResult::Code:

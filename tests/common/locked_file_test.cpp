@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <fcntl.h>
 #include <string>
 #include <thread>
@@ -33,6 +36,30 @@ struct TempFile {
     int fd;
     std::string path;
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Caps the address space of this (forked) process at what it uses now plus
+// `extra` bytes.
+bool capAddressSpace(unsigned long long extra)
+{
+    std::ifstream statm("/proc/self/statm");
+    unsigned long long pages = 0;
+    if (!(statm >> pages))
+        return false;
+    const rlimit cap{pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + extra, RLIM_INFINITY};
+    return setrlimit(RLIMIT_AS, &cap) == 0;
+}
 
 }  // namespace
 
@@ -115,4 +142,65 @@ TEST(LockedFile, ALockHeldByAnotherProcessIsWaitedForOnlyABoundedTime)
     waitpid(holder, nullptr, 0);
     EXPECT_EQ(lockedfile::tryLockFor(fd, LOCK_EX, 0.0), lockedfile::LockResult::Locked);
     close(fd);
+}
+
+// A file exactly at the limit is read; one byte more and it is refused, with
+// nothing of it handed out.
+TEST(LockedFile, AFileLargerThanTheLimitIsRefused)
+{
+    struct Case { long long size; bool read; };
+    const Case cases[] = {
+        {0, true},
+        {lockedfile::kMaxFileBytes, true},
+        {lockedfile::kMaxFileBytes + 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size);
+        TempFile f;
+        ASSERT_EQ(ftruncate(f.fd, static_cast<off_t>(c.size)), 0);
+        std::string content = "left over";
+        errno = 0;
+        EXPECT_EQ(lockedfile::readWhole(f.fd, content), c.read);
+        if (c.read) {
+            EXPECT_EQ(static_cast<long long>(content.size()), c.size);
+        } else {
+            EXPECT_EQ(errno, EFBIG);
+            EXPECT_TRUE(content.empty());
+            EXPECT_TRUE(lockedfile::readAll(f.fd).empty());
+        }
+    }
+}
+
+// A sparse 2 GiB file costs nothing to make; reading it whole would take
+// 2 GiB of memory.  Neither it nor a file that never ends (/dev/zero, whose
+// size says nothing) is read past the limit: a reader whose address space
+// leaves room for the limit and little more still refuses them.
+TEST(LockedFile, AnOversizedFileIsRefusedWithoutBeingReadWhole)
+{
+    TempFile sparse;
+    ASSERT_EQ(ftruncate(sparse.fd, static_cast<off_t>(2LL << 30)), 0);
+    for (const std::string &path : {sparse.path, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        pid_t reader = fork();
+        ASSERT_GE(reader, 0);
+        if (reader == 0) {
+            // AddressSanitizer reserves terabytes of address space up front,
+            // so the cap cannot be applied there; the result is still checked.
+            if (!kAddressSanitizer && !capAddressSpace(64ULL << 20))
+                _exit(3);
+            try {
+                int fd = open(path.c_str(), O_RDONLY);
+                std::string content;
+                errno = 0;
+                const bool read = lockedfile::readWhole(fd, content);
+                _exit(fd < 0 ? 4 : read ? 1 : errno != EFBIG || !content.empty() ? 2 : 0);
+            } catch (...) {
+                _exit(5);   // out of memory: the file was being read whole
+            }
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(reader, &status, 0), reader);
+        ASSERT_TRUE(WIFEXITED(status)) << "reader ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
 }

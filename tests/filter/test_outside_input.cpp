@@ -7,8 +7,11 @@
 #include <sys/ipc.h>
 #include <sys/sem.h>
 #include <sys/shm.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -125,5 +128,31 @@ TEST(OutsideInput, AnObjectAtTheJobsKeyThatIsNotItsChannelEndsTheJobCleanly)
         // Neither side left a half-made set of its own behind.
         EXPECT_EQ(objectAt(job.plan.key, true), c.setRemains);
         EXPECT_EQ(job.bench.messages().back(), "INFO:打印机就绪\n");
+    }
+}
+
+// Every local user can write the state files.  One blown up to gigabytes
+// (sparse, so it costs its writer nothing) is not read, let alone rewritten,
+// by the job: its updates are skipped and the job prints.
+TEST(OutsideInput, AnOversizedStateFileIsNotReadAndTheJobPrints)
+{
+    const long long size = 2LL << 30;
+    for (const char *file : {"duplexFlagInfo_qzpdouble", "PrinterState_qzpdouble"}) {
+        SCOPED_TRACE(file);
+        JobFixture job;
+        job.pages(2, 100, 20);
+        const std::string path = job.bin + file;
+        ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(size)), 0);
+        ASSERT_EQ(job.runJob(), 0) << job.bench.errText();
+        EXPECT_EQ(job.printer.pages().size(), 2u);
+        EXPECT_FALSE(hasError(job)) << job.bench.errText();
+        EXPECT_EQ(job.bench.messages().back(), "INFO:打印机就绪\n");
+        const std::string refused = "reading " + path + " failed: errno=" + std::to_string(EFBIG) + " "
+                                    + std::strerror(EFBIG) + "; not rewritten";
+        EXPECT_NE(job.bench.errText().find(refused), std::string::npos) << job.bench.errText();
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_size, size);
+        EXPECT_LT(st.st_blocks * 512LL, 1LL << 20);   // still sparse: nothing written into it
     }
 }

@@ -4,6 +4,7 @@
 #include "duplex_flag_file.h"
 #include "clock.h"
 #include "lock_holder.h"
+#include "locked_file.h"
 #include "monitor_test_env.h"
 #include "qt_printers.h"
 #include "printer_qzp7494dn.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/file.h>
+#include <sys/stat.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -119,6 +121,27 @@ TEST_F(DuplexFlagFile, AConfirmationThatCannotBeWrittenSaysSo)
     writeFile(path, "57->QueueA->CODE=4444\n");
     EXPECT_FALSE(other.writeStateToFile(QString::fromStdString(path), "7777"));
     EXPECT_EQ(readFile(path), "57->QueueA->CODE=4444\n");
+}
+
+// Anybody can blow the file up; past the size any flag file reaches it is
+// neither read for the state nor rewritten for a confirmation (which then
+// says it was not written), even when it starts with a line of the queue.
+TEST_F(DuplexFlagFile, AnOversizedFileIsNeitherUsedNorRewritten)
+{
+    const long long sizes[] = {morv::lockedfile::kMaxFileBytes + 1};
+    for (long long size : sizes) {
+        SCOPED_TRACE(size);
+        writeFile(path, "57->QueueA->CODE=4444\n");
+        ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(size)), 0);
+        model.stateMessage = "before";
+        EXPECT_FALSE(model.processStateInfoFromFile());
+        EXPECT_EQ(model.stateMessage, "before");
+        EXPECT_FALSE(model.writeStateToFile(QString::fromStdString(path), "7777"));
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_size, size);
+        EXPECT_LT(st.st_blocks * 512LL, 1LL << 20);   // still sparse: nothing written into it
+    }
 }
 
 // Holds the filter's lock on the file from another open file description.

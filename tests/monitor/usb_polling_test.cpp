@@ -5,6 +5,7 @@
 #include "usb_bus.h"
 
 #include "lock_holder.h"
+#include "locked_file.h"
 #include "monitor_test_env.h"
 #include "qt_printers.h"
 #include "printer_model.h"
@@ -13,6 +14,8 @@
 #include "usb_communicate.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -190,6 +193,27 @@ TEST_F(UsbPolling, AFreshFileWithoutALineOfTheQueueAsksThePrinter)
     w.ui->ccb_printerName->setCurrentIndex(w.ui->ccb_printerName->findText("IdleQueue"));
     EXPECT_EQ(bus.model(idle).count("Status?"), asked + 1);
     EXPECT_EQ(text(), kReady);
+}
+
+// Another user blows the fresh flag file up (it still starts with a line of
+// the queue): the poll does not read it, takes it as no fresh file and asks
+// the printer.
+TEST_F(UsbPolling, AnOversizedFlagFileAsksThePrinter)
+{
+    const int id = plug(0x0159, "0001,00");
+    watch("QZP7494DN", "usb://MORV/QZP7494DN");
+    const long long sizes[] = {morv::lockedfile::kMaxFileBytes + 1, 2LL << 30};
+    for (long long size : sizes) {
+        SCOPED_TRACE(size);
+        w.printer->setOwnState("1", "-");
+        montest::writeFile(env().flagFile(), "12->UsbQueue->CODE=3004\n");
+        ASSERT_EQ(truncate(env().flagFile().c_str(), static_cast<off_t>(size)), 0);
+        montest::setAge(env().flagFile(), 1);
+        const size_t asked = bus.model(id).count("Status?");
+        w.printerStateCheck();
+        EXPECT_EQ(bus.model(id).count("Status?") - asked, 1u);
+        EXPECT_EQ(text(), kReady);
+    }
 }
 
 // Another user holds the flag file's lock (`flock <file> sleep inf`) while
