@@ -399,7 +399,8 @@ TEST_F(ConverterProgram, FilterGoneWhileWaitingOnTheChannelEndsTheJob)
         converter.closeOutput();
         ASSERT_TRUE(converter.waitFor(5000, status)) << "the converter still waits\n" << converter.err();
         EXPECT_EQ(status, 1);
-        EXPECT_NE(converter.err().find("ERROR:"), std::string::npos) << converter.err();
+        EXPECT_NE(converter.err().find("ERROR: [morvrastertojbig] the printer filter of job " + job + " has gone"),
+                  std::string::npos) << converter.err();
         EXPECT_EQ(testutil::listDir(dir), std::vector<std::string>{});
         EXPECT_FALSE(channel::present(key)) << "the channel is removed";
         channel::unlinkshm(filter.shm_send_receve);
