@@ -4,6 +4,8 @@
 #include "clock.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace converter {
@@ -16,11 +18,25 @@ bool post(channel::Channel &ch, const std::string &value, int type)
 {
     if (channel::produce(ch, value.c_str(), type, kTag) == 0)
         return true;
-    logDebug("posting \"%s\" (item type %d) failed: the channel is gone", value.c_str(), type);
+    logDebug("posting \"%s\" (item type %d) failed: %s", value.c_str(), type,
+             ch.peerLost ? "the printer filter is gone" : "the channel is gone");
     return false;
 }
 
 }  // namespace
+
+bool filterGone()
+{
+    static bool gone = false;
+    if (gone)
+        return true;
+    struct stat st {};
+    if (fstat(STDOUT_FILENO, &st) != 0 || !S_ISFIFO(st.st_mode))
+        return false;
+    pollfd out{STDOUT_FILENO, 0, 0};
+    gone = poll(&out, 1, 0) == 1 && (out.revents & POLLERR) != 0;
+    return gone;
+}
 
 bool fitsSlot(const std::string &path)
 {
@@ -49,6 +65,11 @@ bool abandonJob(channel::Channel &ch, int jobKey, const std::string &placeholder
     // The filter removes the channel at the end of its job.
     while (ok && channel::present(jobKey)) {
         if (cancelled()) {
+            ok = false;
+            break;
+        }
+        if (ch.peerGone && ch.peerGone() && channel::present(jobKey)) {
+            ch.peerLost = true;
             ok = false;
             break;
         }

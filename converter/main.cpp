@@ -6,7 +6,9 @@
 // each page as a black and a red JBIG plane into the print-files directory
 // for the printer filter jbigtozql-749d / jbigtozql-847d, which runs in the
 // same job and learns about the pages over the page hand-off channel keyed
-// by the job id.  Its standard output carries nothing.
+// by the job id.  Its standard output carries nothing; as the pipe to the
+// filter it tells when the filter has gone (handoff.h `filterGone`): a
+// converter waiting on the channel then ends the job and cleans up.
 //
 // Every page is converted before anything is posted: a raster stream does
 // not tell its page count, which the filter needs first, and reading the
@@ -71,6 +73,21 @@ void removeFiles(const std::vector<std::string> &files)
         unlink(f.c_str());
 }
 
+// The filter went away (crashed, killed) while the converter waited on the
+// channel: nobody will take the pages or remove the channel.  A channel
+// that the filter removed first was a job it ended itself.
+bool filterLost(const channel::Channel &ch, int jobKey)
+{
+    return ch.peerLost && channel::present(jobKey);
+}
+
+int giveUpForLostFilter(const converter::ConversionJob &job)
+{
+    converter::logError("the printer filter of job %s has gone: page files removed", job.jobId.c_str());
+    jobfiles::removePlaneFiles(job.printFilesDir, job.jobId);
+    return 1;
+}
+
 // Converts and posts the job once the channel is open.  Result: exit status.
 int run(const converter::ConversionJob &job, int input, channel::Channel &ch, int jobKey)
 {
@@ -97,12 +114,16 @@ int run(const converter::ConversionJob &job, int input, channel::Channel &ch, in
         logError("%s", r.error.c_str());
     if (r.blackFiles.empty()) {
         logError("no page to print in job %s", job.jobId.c_str());
-        abandonJob(ch, jobKey, jobfiles::redPlanePath(dir, job.jobId, 1),
-                   jobfiles::blackPlanePath(dir, job.jobId, channel::N_BUFFER), cancelRequested);
+        if (!abandonJob(ch, jobKey, jobfiles::redPlanePath(dir, job.jobId, 1),
+                        jobfiles::blackPlanePath(dir, job.jobId, channel::N_BUFFER), cancelRequested)
+            && filterLost(ch, jobKey))
+            giveUpForLostFilter(job);
         return 1;
     }
     logDebug("job %s: %zu page(s), %d copy(ies) for the printer", job.jobId.c_str(), r.blackFiles.size(), r.copies);
     if (!postJob(ch, r.copies, r.blackFiles)) {
+        if (filterLost(ch, jobKey))
+            return giveUpForLostFilter(job);
         // The filter removed the channel before taking the pages: the job
         // is over.
         removeFiles(r.files);
@@ -164,9 +185,13 @@ int main(int argc, char **argv)
 
     channel::Channel ch;
     int status = 1;
+    ch.peerGone = filterGone;
     if (channel::initsender_jid(ch, kTag, *jobKey) == 1) {
         status = run(job, input, ch, *jobKey);
-        channel::unlinkshm(ch.shm_send_receve);   // the filter removes the channel
+        if (filterLost(ch, *jobKey))
+            channel::teardown(ch, kTag);   // the filter can no longer remove it
+        else
+            channel::unlinkshm(ch.shm_send_receve);   // the filter removes the channel
     } else {
         logError("cannot open the page hand-off channel of job %s", job.jobId.c_str());
     }

@@ -69,16 +69,18 @@ void returnGoods(Channel &ch, const char *tag)
 }
 
 // Waits for a token of `number`.  Without a peer check it waits as long as
-// it takes; with one the wait is cut into short timed waits, and once the
-// peer is gone a token is taken only if it is already there.
-int waitToken(Channel &ch, int number, const char *tag)
+// it takes; with one the wait is cut into short timed waits.  Once the peer
+// is gone the consumer still takes a token that is already there (what the
+// peer posted before it went); the producer takes none (`takeLeft` false):
+// nobody would read what it posts.
+int waitToken(Channel &ch, int number, const char *tag, bool takeLeft = true)
 {
     ch.peerLost = false;
     if (!ch.peerGone)
         return waitSem(ch.semid, number, tag);
     for (;;) {
         const bool gone = ch.peerGone();   // before the look: what it posted is there
-        int r = gone ? tryWaitSem(ch.semid, number, tag)
+        int r = gone ? (takeLeft ? tryWaitSem(ch.semid, number, tag) : 1)
                      : waitSemFor(ch.semid, number, morv::clock::timeout(kPeerCheckSeconds), tag);
         if (r != 1)
             return r;
@@ -201,9 +203,10 @@ int produce(Channel &ch, const char *value, int type, const char *tag)
     SemaphorePair p{};
     if (!ch.shm_send_receve || !pairOf(type, p))
         return -1;
-    if (waitSem(ch.semid, p.free, tag) < 0)
+    if (waitToken(ch, p.free, tag, false) < 0)
         return -1;
-    if (waitSem(ch.semid, SEM_LOCK, tag) < 0) {
+    // A consumer that died holding the lock would keep it for ever.
+    if (waitToken(ch, SEM_LOCK, tag, false) < 0) {
         sigSem(ch.semid, p.free, tag);
         return -1;
     }

@@ -19,9 +19,10 @@ struct Channel {
     ShmLayout *shm_send_receve = nullptr;
     char buffer[BUFSIZE] = {};   // result of consume / consume_jid
     // Optional: true once the other side is gone for good.  When set, the
-    // consumer's waits look at it every half second (clock.h scale) and
-    // end when the other side is gone and nothing it posted is waiting;
-    // `peerLost` then tells that reason for an empty text.
+    // waits for a token look at it every half second (clock.h scale) and
+    // end when the other side is gone: the consumer's once nothing it
+    // posted is waiting, the producer's at once.  `peerLost` then tells
+    // that reason for an empty text or a failed post.
     bool (*peerGone)() = nullptr;
     bool peerLost = false;
 };
@@ -48,7 +49,8 @@ bool present(key_t key);
 
 // Producer: post a value (types 1, 2, 4: decimal text) or a file name (type
 // 3: a black-plane path or "convert-end").  Result 0, or -1 when a wait
-// failed (the channel was removed).
+// failed (the channel was removed, the wait was cancelled, or the consumer
+// is gone: `peerLost`).
 int produce(Channel &ch, const char *value, int type, const char *tag);
 
 // Consumer: types 1, 2, 4.  Returns the value as text, or "" for a useless

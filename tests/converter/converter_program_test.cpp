@@ -4,6 +4,7 @@
 #include "bitmap.h"
 #include "bmp_writer.h"
 #include "channel_reader.h"
+#include "eventually.h"
 #include "ipc_cleanup.h"
 #include "jbig_codec.h"
 #include "jobfiles.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/sem.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -346,6 +348,63 @@ TEST_F(ConverterProgram, JobWithoutPagesEndsTheFiltersWaitToo)
     EXPECT_EQ(status, 1);
     EXPECT_NE(converter.err().find("ERROR:"), std::string::npos);
     EXPECT_EQ(testutil::listDir(dir), std::vector<std::string>{});
+}
+
+// The filter dies (crashed, killed) while the converter waits on the
+// channel: the reader of the converter's output pipe goes away.  The
+// converter ends the job with an error and leaves nothing behind: no page
+// file, no process record, no channel.
+TEST_F(ConverterProgram, FilterGoneWhileWaitingOnTheChannelEndsTheJob)
+{
+    struct Case {
+        const char *what;
+        int heldByTheDeadFilter;   // a semaphore whose token the filter took, or -1
+        bool withPage;
+    };
+    const Case cases[] = {
+        {"the filter died holding the channel's lock", channel::SEM_LOCK, true},
+        {"the filter never took the copies value", channel::SEM_COPIES_FREE, true},
+        {"job without pages waiting for the channel's removal", -1, false},
+    };
+    testutil::RasterPage p;
+    p.dpi = 200;
+    p.pixel = shapes({{{10, 10, 20, 20}, kBlack}});
+    const std::string raster = testutil::rasterStream({p});
+    int salt = 10;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string job = uniqueJobId(salt++);
+        const int key = std::stoi(job);
+        channel::Channel filter;   // the filter's side, left as a dead filter leaves it
+        ASSERT_EQ(channel::initsender_jid(filter, "[test]", key), 1);
+        if (c.heldByTheDeadFilter >= 0) {
+            ASSERT_EQ(channel::waitSem(filter.semid, c.heldByTheDeadFilter, "[test]"), 0);
+        }
+
+        testutil::Process converter(args(job, "Resolution=200dpi"), env("QZP749.ppd"), true);
+        if (c.withPage) {
+            ASSERT_TRUE(converter.writeInput(raster));
+        }
+        converter.closeInput();
+        if (c.heldByTheDeadFilter >= 0) {
+            EXPECT_TRUE(testutil::eventually(
+                [&] { return semctl(filter.semid, c.heldByTheDeadFilter, GETNCNT) > 0; }, 10000))
+                << "the converter waits on the channel\n" << converter.err();
+        } else {
+            EXPECT_TRUE(eventuallyPausing(converter.pid())) << "the converter waits for the channel's removal";
+        }
+        int status = 0;
+        ASSERT_FALSE(converter.waitFor(0, status)) << converter.err();
+
+        converter.closeOutput();
+        ASSERT_TRUE(converter.waitFor(5000, status)) << "the converter still waits\n" << converter.err();
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(converter.err().find("ERROR: [morvrastertojbig] the printer filter of job " + job + " has gone"),
+                  std::string::npos) << converter.err();
+        EXPECT_EQ(testutil::listDir(dir), std::vector<std::string>{});
+        EXPECT_FALSE(channel::present(key)) << "the channel is removed";
+        channel::unlinkshm(filter.shm_send_receve);
+    }
 }
 
 TEST_F(ConverterProgram, WithoutAReadablePpdConvertsForTheDefaults)

@@ -12,7 +12,8 @@
 
 namespace testutil {
 
-Process::Process(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env)
+Process::Process(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env,
+                 bool outputPipe)
 {
     const char *tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/morvtest-err.XXXXXX";
@@ -23,14 +24,16 @@ Process::Process(const std::vector<std::string> &argv, const std::map<std::strin
     int in[2];
     if (pipe2(in, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
+    int out[2] = {-1, -1};
+    if (outputPipe && pipe2(out, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
     pid_ = fork();
     if (pid_ < 0)
         throw std::runtime_error("fork failed");
     if (pid_ == 0) {
         dup2(in[0], 0);
         dup2(errFd, 2);
-        const int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, 1);
+        dup2(outputPipe ? out[1] : open("/dev/null", O_WRONLY), 1);
         for (const auto &[k, v] : env)
             setenv(k.c_str(), v.c_str(), 1);
         std::vector<char *> args;
@@ -43,12 +46,17 @@ Process::Process(const std::vector<std::string> &argv, const std::map<std::strin
     close(errFd);
     close(in[0]);
     input_ = in[1];
+    if (outputPipe) {
+        close(out[1]);
+        output_ = out[0];
+    }
     ::signal(SIGPIPE, SIG_IGN);
 }
 
 Process::~Process()
 {
     closeInput();
+    closeOutput();
     if (!reaped_ && pid_ > 0) {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
@@ -73,6 +81,14 @@ void Process::closeInput()
     if (input_ >= 0) {
         close(input_);
         input_ = -1;
+    }
+}
+
+void Process::closeOutput()
+{
+    if (output_ >= 0) {
+        close(output_);
+        output_ = -1;
     }
 }
 
