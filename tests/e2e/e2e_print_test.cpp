@@ -307,6 +307,17 @@ TEST_F(EndToEnd, AConverterKilledInTheChainEndsTheQZP847JobWithThePrinterUnlocke
         if (!(in >> converter))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    // Held there, the converter has opened the job's channel: the filter
+    // opens it too and locks the printer.  The kill comes once the printer
+    // has been asked for the lock (killing the converter while it still
+    // makes the channel ends the job before any lock, as it should, but is
+    // not this case).
+    auto lockAsked = [&] {
+        const auto commands = model847.commands();
+        return std::find(commands.begin(), commands.end(), "LockPrinter?") != commands.end();
+    };
+    for (int i = 0; i < 1500 && converter > 0 && !lockAsked(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const bool killed = converter > 0 && kill(converter, SIGKILL) == 0;
     close(folder);
     ASSERT_GT(converter, 0) << "the converter never started";
@@ -318,8 +329,7 @@ TEST_F(EndToEnd, AConverterKilledInTheChainEndsTheQZP847JobWithThePrinterUnlocke
     };
     for (int i = 0; i < 1500 && !(unlocked() && channelGone(job)); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const auto commands = model847.commands();
-    EXPECT_NE(std::find(commands.begin(), commands.end(), "LockPrinter?"), commands.end());
+    EXPECT_TRUE(lockAsked());
     EXPECT_TRUE(unlocked()) << "the printer was left locked";
     // The scheduler logs the filter's lines a moment after it wrote them.
     EXPECT_TRUE(awaitJobLogLine(*cups, job, "the raster converter ended"));
