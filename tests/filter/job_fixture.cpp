@@ -154,3 +154,11 @@ std::vector<std::string> JobFixture::commandsFrom(const std::string &first) cons
             return std::vector<std::string>(all.begin() + static_cast<long>(i), all.end());
     return {};
 }
+
+bool JobFixture::hasMessageStartingWith(const std::string &prefix) const
+{
+    for (const auto &m : bench.messages())
+        if (m.rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}

@@ -30,6 +30,7 @@ struct JobFixture {
     bool ipcLeft() const;
     std::vector<std::string> printFiles() const;   // names left in tmp/printfiles/
     bool hasMessage(const std::string &line) const; // a stderr line, "\n" included
+    bool hasMessageStartingWith(const std::string &prefix) const;  // e.g. "ERROR:", "PAGE:"
     std::vector<std::string> commandsFrom(const std::string &first) const;
 
     std::string model;

@@ -15,26 +15,6 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
-
-bool hasError(const JobFixture &job)
-{
-    for (const auto &m : job.bench.messages())
-        if (m.rfind("ERROR:", 0) == 0)
-            return true;
-    return false;
-}
-
-bool hasPageLine(const JobFixture &job)
-{
-    for (const auto &m : job.bench.messages())
-        if (m.rfind("PAGE:", 0) == 0)
-            return true;
-    return false;
-}
-
-}  // namespace
-
 TEST(OutsideInput, PageCountAndCopiesAreBounded)
 {
     struct Case { const char *model; const char *copies, *pages; bool refused; };
@@ -56,10 +36,10 @@ TEST(OutsideInput, PageCountAndCopiesAreBounded)
         job.plan.pagesCount = c.pages;
         job.start();
         ASSERT_EQ(job.finish(30), 0) << job.bench.errText();
-        EXPECT_EQ(hasError(job), c.refused) << job.bench.errText();
+        EXPECT_EQ(job.hasMessageStartingWith("ERROR:"), c.refused) << job.bench.errText();
         EXPECT_EQ(job.printer.pages().size(), c.refused ? 0u : 2u);
         if (c.refused) {
-            EXPECT_FALSE(hasPageLine(job));
+            EXPECT_FALSE(job.hasMessageStartingWith("PAGE:"));
             EXPECT_EQ(job.printer.count("LockPrinter?") > 0, std::string(c.model) == "847d");
         }
         EXPECT_EQ(job.printer.count("UnlockPrinter?"), job.printer.count("LockPrinter?") > 0 ? 1u : 0u);
@@ -120,7 +100,7 @@ TEST(OutsideInput, AnObjectAtTheJobsKeyThatIsNotItsChannelEndsTheJobCleanly)
         ASSERT_TRUE(objectAt(job.plan.key, true) || objectAt(job.plan.key, false));
         job.start(c.filterFirst);
         ASSERT_EQ(job.finish(30), 0) << job.bench.errText();
-        EXPECT_TRUE(hasError(job)) << job.bench.errText();
+        EXPECT_TRUE(job.hasMessageStartingWith("ERROR:")) << job.bench.errText();
         EXPECT_EQ(job.printer.count("LockPrinter?"), 0u);
         EXPECT_TRUE(job.printer.pages().empty());
         job.converter->join();
@@ -145,7 +125,7 @@ TEST(OutsideInput, AnOversizedStateFileIsNotReadAndTheJobPrints)
         ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(size)), 0);
         ASSERT_EQ(job.runJob(), 0) << job.bench.errText();
         EXPECT_EQ(job.printer.pages().size(), 2u);
-        EXPECT_FALSE(hasError(job)) << job.bench.errText();
+        EXPECT_FALSE(job.hasMessageStartingWith("ERROR:")) << job.bench.errText();
         EXPECT_EQ(job.bench.messages().back(), "INFO:打印机就绪\n");
         const std::string refused = "reading " + path + " failed: errno=" + std::to_string(EFBIG) + " "
                                     + std::strerror(EFBIG) + "; not rewritten";

@@ -148,18 +148,6 @@ TEST(Waits, AStreamThatTakesNoDataForAWhileIsWaitedForWithoutSpinning)
     EXPECT_LT(job.bench.cpuSeconds(), 0.6);
 }
 
-namespace {
-
-bool hasError(const JobFixture &job)
-{
-    for (const auto &m : job.bench.messages())
-        if (m.rfind("ERROR:", 0) == 0)
-            return true;
-    return false;
-}
-
-}  // namespace
-
 TEST(Waits, AConverterThatDiesEndsTheJobCleanly)
 {
     struct Case { const char *model; bool beforeValues; int diesAfter; size_t pagesPrinted; };
@@ -180,7 +168,7 @@ TEST(Waits, AConverterThatDiesEndsTheJobCleanly)
         job.plan.leavesHalfWritten = true;
         job.start();
         ASSERT_EQ(job.finish(30), 0) << job.bench.errText();
-        EXPECT_TRUE(hasError(job)) << job.bench.errText();
+        EXPECT_TRUE(job.hasMessageStartingWith("ERROR:")) << job.bench.errText();
         EXPECT_EQ(job.printer.pages().size(), c.pagesPrinted);
         const bool locked = job.printer.count("LockPrinter?") > 0;
         EXPECT_EQ(locked, !(c.beforeValues && std::string(c.model) == "749d"));
@@ -206,7 +194,7 @@ TEST(Waits, ALongTwoSidedJobDoesNotRunOutOfSlots)
         job.start();
         { int st = job.finish(100); std::string e = job.bench.errText(); ASSERT_EQ(st, 0) << e.substr(e.size() > 3000 ? e.size() - 3000 : 0); }
         EXPECT_EQ(job.printer.pages().size(), static_cast<size_t>(n));
-        EXPECT_FALSE(hasError(job));
+        EXPECT_FALSE(job.hasMessageStartingWith("ERROR:"));
         EXPECT_FALSE(job.ipcLeft());
         EXPECT_TRUE(job.printFiles().empty());
     }
